@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/registry_keys.h"
 #include "common/outside.h"
 #include "gamedata/tdb_access.h"
 #include "gamelink/addresses.h"
@@ -36,8 +37,6 @@ struct TPlayerRec {
 // Archive member and working-copy names.
 inline constexpr const char* kRosterMember = "nhl2007PC.tdb";
 inline constexpr const char* kExhibitionFile = "exhibition.exh";
-inline constexpr const char* kShellFoldersKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // Whole inches as feet and inches: 74 gives 6'2" (quotient truncated toward zero).
 std::string inttoftinc(std::int64_t inches);

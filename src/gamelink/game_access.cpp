@@ -14,7 +14,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b) {
 }
 
 std::unique_ptr<IGameProcess> OpenGameProcess(IGameLink& link) {
-  if (!link.FindWindow(kGameWindowClass, kGameWindowTitle)) return nullptr;
+  if (!link.WindowExists(kGameWindowClass, kGameWindowTitle)) return nullptr;
   return link.OpenProcess();
 }
 

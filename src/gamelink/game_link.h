@@ -33,7 +33,7 @@ class IGameLink {
   virtual ~IGameLink() = default;
   // Whether a top-level window with this class and title exists (both compared without
   // regard to case).
-  virtual bool FindWindow(std::string_view windowClass, std::string_view title) = 0;
+  virtual bool WindowExists(std::string_view windowClass, std::string_view title) = 0;
   // Opens the process that owns the game window; nullptr when there is no such window or the
   // process cannot be opened.
   virtual std::unique_ptr<IGameProcess> OpenProcess() = 0;

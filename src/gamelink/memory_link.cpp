@@ -78,7 +78,7 @@ std::size_t MemoryGameLink::Write(std::uint32_t address, ByteSpan bytes) {
                     });
 }
 
-bool MemoryGameLink::FindWindow(std::string_view cls, std::string_view title) {
+bool MemoryGameLink::WindowExists(std::string_view cls, std::string_view title) {
   return windowPresent && EqualsNoCase(cls, windowClass) && EqualsNoCase(title, windowTitle);
 }
 

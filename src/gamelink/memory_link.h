@@ -33,7 +33,7 @@ class MemoryGameLink : public IGameLink {
   // Reads like a process handle would: contiguous mapped bytes from `address` on.
   std::size_t ReadMemory(std::uint32_t address, std::span<std::uint8_t> out) const;
 
-  bool FindWindow(std::string_view cls, std::string_view title) override;
+  bool WindowExists(std::string_view cls, std::string_view title) override;
   std::unique_ptr<IGameProcess> OpenProcess() override;
   std::optional<std::string> ExecutablePath() override;
 

@@ -1,5 +1,6 @@
 #include "gamelink/scan.h"
 
+#include <bit>
 #include <cstring>
 
 #if defined(__x86_64__) || defined(_M_X64)
@@ -34,7 +35,7 @@ constexpr std::uint8_t kCommonness[256] = {
 };
 
 std::size_t CountTrailingZeros(std::uint64_t v) {
-  return static_cast<std::size_t>(__builtin_ctzll(v));
+  return static_cast<std::size_t>(std::countr_zero(v));
 }
 
 // Positions [p, end) one at a time; also the tail of every vector path.

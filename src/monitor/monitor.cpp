@@ -1,3 +1,4 @@
+#include "common/registry_keys.h"
 #include "monitor/monitor.h"
 
 #include <exception>
@@ -44,8 +45,7 @@ void Monitor::FormCreate() {
   checkwindow();
 
   // The user's name: read from the machine's branch, the key opened without being created.
-  const std::string key = env_.win9x ? "Software\\Microsoft\\Windows\\CurrentVersion"
-                                     : "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+  const std::string key = env_.win9x ? kWindowsVersionKey : kWinlogonKey;
   const std::string value = env_.win9x ? "RegisteredOwner" : "DefaultUserName";
   rt.UserName.clear();
   if (env_.registry.OpenKey(RootKey::LocalMachine, key, false)) {
@@ -70,7 +70,7 @@ void Monitor::FormShow() {
 }
 
 bool Monitor::checkwindow() {
-  if (!env_.link.FindWindow(kGameWindowClass, kGameWindowTitle)) {
+  if (!env_.link.WindowExists(kGameWindowClass, kGameWindowTitle)) {
     window.Enable(CommandId::Update, false);
     rt.GameActiveLatch = false;
     window.SetPanel(1, kStatusNotRunning);

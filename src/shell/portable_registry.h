@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/registry_keys.h"
 #include "shell/registry.h"
 
 namespace rw {
@@ -28,9 +29,6 @@ struct PortableMachineValues {
   std::string documentsFolder;  // the user's documents folder, without trailing separator
 };
 
-inline constexpr const char* kWinlogonKey = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
-inline constexpr const char* kShellFoldersKey =
-    "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 inline constexpr const char* kPortableStoreFileName = "registry.txt";
 inline constexpr std::uint64_t kMaxPortableStoreSize = 4ull * 1024 * 1024;
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "common/registry_keys.h"
 #include "monitor/runtime.h"
 #include "shell/registry.h"
 #include "shell/stat_export.h"
 
 namespace rw {
 
-inline constexpr const char* kSettingsKey = "Software\\Brevikon";
 
 // LogFolder := LogPath from the registry; when that is empty, the program's folder followed by
 // "Logs" (no trailing "\"). The folder is then created, one level; a failure is not reported

@@ -1,3 +1,4 @@
+#include "common/registry_keys.h"
 #include "shell/stat_export.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ Result<std::vector<std::string>> SaveStat(MainWindowState& window, const Runtime
   }};
 
   const std::string stamp = FileTimeStamp(clock.Now());
-  const std::int32_t format = ReadRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat");
+  const std::int32_t format = ReadRegInteger(reg, "HCU", kSettingsKey, "StatSaveFormat");
   const std::string extension = StatFileExtension(format);
 
   std::array<std::string, 3> names;

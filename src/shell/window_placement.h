@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
+#include "common/registry_keys.h"
 #include "shell/registry.h"
 
 namespace rw {
 
-inline constexpr const char* kPlacementKey = "Software\\Brevikon\\Rinkwarden";
 
 struct WindowPlacement {
   bool maximized = false;

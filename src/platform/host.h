@@ -1,0 +1,40 @@
+#pragma once
+// The machine the program runs on, as the front ends need it at start-up: the game link, the
+// registry, the shell, the user's locale, the clock, the program's folder and the platform
+// family. The CLI and the GUI both start through MakeHost, so they follow the same rules; one
+// implementation per platform (host_win.cpp, host_linux.cpp), chosen by the build.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "common/outside.h"
+#include "gamelink/game_link.h"
+#include "shell/registry.h"
+
+namespace rw {
+
+struct HostOptions {
+  // The folder that holds Temp\ and the default Logs\ (with or without a trailing separator);
+  // empty: the platform's rule (the executable's folder when it can be written, else the
+  // per-user application data folder).
+  std::string programFolder;
+  // Where damaged-settings notices and similar one-line warnings go; nullptr: nowhere.
+  std::ostream* errors = nullptr;
+};
+
+struct Host {
+  std::unique_ptr<IGameLink> link;  // the real game; nullptr where the platform cannot reach one
+  std::unique_ptr<IRegistry> registry;
+  std::unique_ptr<IShell> shell;
+  std::unique_ptr<ILocale> locale;
+  std::unique_ptr<IClock> clock;
+  std::string programFolder;  // system path, with its trailing separator
+  bool win9x = false;         // the Windows 9x platform family
+  // Why `link` is missing, for the front end to tell the user; empty when it is there.
+  std::string noLinkReason;
+};
+
+Host MakeHost(const HostOptions& options);
+
+}  // namespace rw
