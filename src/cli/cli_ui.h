@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/outside.h"
+#include "platform/system.h"  // PlainLocale, PrintingShell
 
 namespace rw::cli {
 
@@ -21,23 +22,6 @@ class StreamUi : public IUi {
 
  private:
   std::ostream& err_;
-};
-
-// Local time formats for reports: dd.mm.yyyy and hh:mm:ss, "." as decimal separator.
-class PlainLocale : public ILocale {
- public:
-  char DecimalSeparator() override { return '.'; }
-  std::string FormatDateTime(const LocalDateTime& t) override;
-};
-
-// The shell's "open": the CLI prints what it would open.
-class PrintingShell : public IShell {
- public:
-  explicit PrintingShell(std::ostream& out) : out_(out) {}
-  bool Open(const std::string& target) override;
-
- private:
-  std::ostream& out_;
 };
 
 }  // namespace rw::cli

@@ -63,10 +63,7 @@ struct Player {
   PlainLocale locale;
   Monitor monitor;
 
-  std::string LogPath() const {
-    const std::string label = monitor.window.Label(LabelId::Label11);
-    return JoinSystemPath(monitor.rt.LogFolder, label.substr(std::string("Log: ").size()));
-  }
+  std::string LogPath() const { return JoinSystemPath(monitor.rt.LogFolder, monitor.LastLogName()); }
 };
 
 Status ApplyTamper(const Tamper& t, const std::string& path, std::ostream& out, std::ostream& err) {

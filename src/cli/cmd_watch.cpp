@@ -1,6 +1,4 @@
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
 #include <thread>
 
@@ -13,39 +11,20 @@
 #include "gamelink/memory_image.h"
 #include "gamelink/memory_link.h"
 #include "monitor/monitor.h"
-#include "platform/system.h"
-#include "platform/user.h"
-#include "shell/portable_registry.h"
+#include "platform/host.h"
 
 namespace rw::cli {
 namespace {
 
-// The folder that stands for the program's own folder (Temp\ and the default Logs): the user's
-// data folder, since an installed binary's folder is not writable.
-std::string DefaultProgramFolder() {
-  namespace fs = std::filesystem;
-  fs::path base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
-    base = x;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = fs::path(home) / ".local" / "share";
-  } else {
-    base = fs::temp_directory_path();
-  }
-  std::error_code ec;
-  fs::create_directories(base / "rinkwarden", ec);
-  return (base / "rinkwarden").string() + "/";
-}
-
 // Prints what a person watching the main window would notice.
 void ReportChanges(Monitor& m, std::ostream& out) {
   m.window.Subscribe([&m, &out](const WindowChange& c) {
-    if (c.kind == WindowChange::Kind::Panel && c.which == 1) {
-      out << Cp1251ToUtf8(m.window.Panel(1).substr(1)) << "\n";
-    } else if (c.kind == WindowChange::Kind::Label && (c.which == static_cast<int>(LabelId::Label1) ||
-                                                       c.which == static_cast<int>(LabelId::Label2) ||
-                                                       c.which == static_cast<int>(LabelId::Label3))) {
-      out << Cp1251ToUtf8(m.window.Label(static_cast<LabelId>(c.which))) << "\n";
+    if (c == WindowChange{StatusPanel::GameStatus}) {
+      out << Cp1251ToUtf8(m.window.Panel(StatusPanel::GameStatus).substr(1)) << "\n";
+    } else if (const LabelId* label = std::get_if<LabelId>(&c);
+               label &&
+               (*label == LabelId::Label1 || *label == LabelId::Label2 || *label == LabelId::Label3)) {
+      out << Cp1251ToUtf8(m.window.Label(*label)) << "\n";
     }
   });
 }
@@ -61,23 +40,26 @@ void ReportGameEnd(Monitor& m, std::ostream& out) {
 }  // namespace
 
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
-  const std::string programFolder = o.programFolder.empty() ? DefaultProgramFolder()
-                                    : (o.programFolder.back() == '/' || o.programFolder.back() == '\\')
-                                        ? o.programFolder
-                                        : o.programFolder + "/";
-  // The game source.
+  HostOptions hostOptions;
+  hostOptions.programFolder = o.programFolder;
+  hostOptions.errors = &err;
+  hostOptions.shellOutput = &out;
+
+  // The game source. A simulated game's files lie below the program folder, and its documents
+  // folder (where the game keeps its saves) stands in for the user's.
   std::unique_ptr<sim::GameSimulator> simulator;
   MemoryGameLink imageLink;
   IGameLink* link = &imageLink;
-  std::string documents;
   if (o.simulate) {
-    auto game = SetUpSimulatedGame(o.gameFile, programFolder + "sim", 2007);
+    HostOptions quiet = hostOptions;
+    quiet.errors = nullptr;
+    auto game = SetUpSimulatedGame(o.gameFile, MakeHost(quiet).programFolder + "sim", 2007);
     if (!game) {
       err << "watch: " << game.error().Describe() << "\n";
       return kExitFailed;
     }
     simulator = std::move(game->simulator);
-    documents = game->documentsFolder;
+    hostOptions.documentsFolder = game->documentsFolder;
     link = &simulator->Link();
   } else {
     auto image = LoadMemoryImageFile(o.imageFile);
@@ -91,14 +73,10 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
-  PortableMachineValues machine = HostMachineValues();
-  if (!documents.empty()) machine.documentsFolder = documents;
-  PortableRegistry registry(DefaultPortableStoreFolder(), machine, err);
+  Host host = MakeHost(hostOptions);
   StreamUi ui(err);
-  SystemClock clock;
-  PrintingShell shell(out);
-  PlainLocale locale;
-  Monitor monitor(MonitorEnv{*link, registry, ui, clock, shell, locale, programFolder});
+  Monitor monitor(MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
+                             host.programFolder, host.win9x});
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });

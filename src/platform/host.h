@@ -21,6 +21,13 @@ struct HostOptions {
   std::string programFolder;
   // Where damaged-settings notices and similar one-line warnings go; nullptr: nowhere.
   std::ostream* errors = nullptr;
+  // Where a platform without a desktop shell prints what the shell would open ("open " and
+  // the target, one line each); nullptr: nowhere. Ignored where a real shell opens it.
+  std::ostream* shellOutput = nullptr;
+  // Non-empty: the documents folder (system path) the registry reports in place of the user's,
+  // for a simulated game whose save files lie there. Only where the registry is the program's
+  // own store; ignored where it is the system's.
+  std::string documentsFolder;
 };
 
 struct Host {

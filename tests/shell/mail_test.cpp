@@ -11,7 +11,7 @@ namespace {
 
 TEST(Mail, LinkForAPathWithBlanksAndAnAmpersand) {
   MainWindowState window;
-  window.SetPanel(2, " C:\\My Logs\\A & B game.log");
+  window.SetPanel(StatusPanel::CurrentLog, " C:\\My Logs\\A & B game.log");
   test::FakeUi ui;
   test::FakeShell shell;
   MailCommand(window, ui, shell);

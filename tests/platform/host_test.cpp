@@ -1,0 +1,84 @@
+#include "platform/host.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "common/registry_keys.h"
+#include "support/fakes.h"
+
+namespace rw {
+namespace {
+
+// Points the user's configuration and data folders into a temporary folder for one test.
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
+      const char* old = std::getenv(name);
+      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+    }
+    setenv("XDG_CONFIG_HOME", (dir.str() + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir.str() + "/data").c_str(), 1);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+      else
+        unsetenv(name.c_str());
+    }
+  }
+  test::TempDir dir;
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(HostTest, GivesEverythingButAGameLinkAndSaysWhy) {
+  std::ostringstream printed;
+  HostOptions options;
+  options.shellOutput = &printed;
+  Host host = MakeHost(options);
+  EXPECT_EQ(host.link, nullptr);
+  EXPECT_EQ(host.noLinkReason, "no real game link on this platform yet: use --simulate or --image");
+  ASSERT_TRUE(host.registry && host.shell && host.locale && host.clock);
+  EXPECT_EQ(host.programFolder, dir.str() + "/data/rinkwarden/");
+  EXPECT_FALSE(host.win9x);
+  EXPECT_EQ(host.locale->FormatDateTime({2007, 3, 5, 0, 0, 0, 0}), "05.03.2007");
+  host.shell->Open("MailTo:?subject=x");
+  EXPECT_EQ(printed.str(), "open MailTo:?subject=x\n");
+}
+
+TEST_F(HostTest, ProgramFolderEndsInASeparatorAndDocumentsCanBeReplaced) {
+  for (const std::string& given : {std::string("/opt/rw"), std::string("/opt/rw/")}) {
+    HostOptions options;
+    options.programFolder = given;
+    options.documentsFolder = "C:\\Sim\\Documents";
+    Host host = MakeHost(options);
+    EXPECT_EQ(host.programFolder, "/opt/rw/");
+    EXPECT_EQ(ReadRegString(*host.registry, "HCU", kShellFoldersKey, "Personal"), "C:\\Sim\\Documents");
+  }
+}
+
+TEST_F(HostTest, DamagedSettingsStoreIsReportedWhereAsked) {
+  std::filesystem::create_directories(dir.path() / "config" / "rinkwarden");
+  std::ofstream(dir.path() / "config" / "rinkwarden" / "registry.txt") << "not a store\n";
+  std::ostringstream errors;
+  HostOptions options;
+  options.errors = &errors;
+  MakeHost(options);
+  EXPECT_NE(errors.str().find("registry.txt"), std::string::npos) << errors.str();
+  options.errors = nullptr;
+  MakeHost(options);  // and nowhere when nobody asks
+}
+
+}  // namespace
+}  // namespace rw
