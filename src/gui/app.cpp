@@ -4,8 +4,8 @@ namespace rw::gui {
 
 GuiApp::GuiApp(GuiEnv env, MonitorOps ops)
     : env_(std::move(env)),
-      monitor_(MonitorEnv{env_.link, env_.registry, ui_, env_.clock, env_.shell, env_.locale, env_.programFolder,
-                          env_.win9x},
+      monitor_(MonitorEnv{env_.link, env_.registry, ui_, env_.clock, env_.shell, env_.locale,
+                          env_.programFolder, env_.win9x},
                std::move(ops)),
       frame_(monitor_.window) {
   icon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));

@@ -9,8 +9,8 @@
 
 namespace rw::gui {
 
-Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std::string& folder, IShell& shell,
-                                         ILocale& locale, IClock& clock, std::uint32_t seed) {
+Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std::string& folder,
+                                         IShell& shell, ILocale& locale, IClock& clock, std::uint32_t seed) {
   std::unique_ptr<Demo> demo(new Demo(shell, locale, clock));
   demo->folder_ = folder;
   CreateFolder(folder);
@@ -19,7 +19,8 @@ Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std:
   demo->simulator_ = std::move(game->simulator);
 
   // Each player's settings: the logs folder inside the demo folder; the opponent exports HTML.
-  const auto seedPlayer = [&](MemoryRegistry& reg, const std::string& name, const std::string& user, int format) {
+  const auto seedPlayer = [&](MemoryRegistry& reg, const std::string& name, const std::string& user,
+                              int format) {
     const std::string home = JoinSystemPath(folder, name);
     CreateFolder(home);
     WriteRegString(reg, "HCU", kSettingsKey, "LogPath", JoinSystemPath(home, "Logs"));
@@ -32,14 +33,19 @@ Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std:
   seedPlayer(demo->playerRegistry_, "Player1", "Player1", 0);
   seedPlayer(demo->opponentRegistry_, "Player2", "Player2", 2);
 
-  demo->opponent_ = std::make_unique<Monitor>(MonitorEnv{demo->simulator_->Link(), demo->opponentRegistry_,
-                                                         demo->quiet_, clock, shell, locale,
-                                                         JoinSystemPath(folder, "Player2") + "\\"});
+  demo->opponent_ =
+      std::make_unique<Monitor>(MonitorEnv{demo->simulator_->Link(), demo->opponentRegistry_, demo->quiet_,
+                                           clock, shell, locale, JoinSystemPath(folder, "Player2") + "\\"});
   return demo;
 }
 
 GuiEnv Demo::Env(IFileDialogs& dialogs) {
-  return GuiEnv{simulator_->Link(), playerRegistry_, shell_, locale_, clock_, dialogs,
+  return GuiEnv{simulator_->Link(),
+                playerRegistry_,
+                shell_,
+                locale_,
+                clock_,
+                dialogs,
                 JoinSystemPath(folder_, "Player1") + "\\"};
 }
 

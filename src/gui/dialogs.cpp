@@ -30,8 +30,8 @@ bool DialogWindow::CreateFrame(const char* className, const std::string& caption
   return CreateWin(className, caption, style, ex, p.x, p.y, w, h, owner);
 }
 
-HWND DialogWindow::Add(const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w, int h,
-                       DWORD exStyle) {
+HWND DialogWindow::Add(const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w,
+                       int h, DWORD exStyle) {
   HWND c = CreateChild(Handle(), cls, text, WS_VISIBLE | style, id, exStyle);
   MoveWindow(c, dpi_(x), dpi_(y), dpi_(w), dpi_(h), FALSE);
   SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
@@ -78,7 +78,8 @@ LRESULT DialogWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
 
 bool PleaseWaitWindow::Create(HWND owner) {
   // A fixed single border and a caption without any title-bar button.
-  if (!CreateFrame("RinkwardenPleaseWait", kCaption, 173, 30, WS_POPUP | WS_CAPTION | WS_BORDER, owner, nullptr))
+  if (!CreateFrame("RinkwardenPleaseWait", kCaption, 173, 30, WS_POPUP | WS_CAPTION | WS_BORDER, owner,
+                   nullptr))
     return false;
   bigFont_ = MessageFont(dpi_, 16);
   text_.Attach(Add("STATIC", kText, SS_CENTER | SS_CENTERIMAGE, 100, 0, 0, 173, 30));
@@ -106,7 +107,8 @@ bool LogCheckWindow::Create(HWND owner, IFileDialogs& dialogs, CheckFn check) {
   dialogs_ = &dialogs;
   checkFn_ = std::move(check);
   // A single, non-resizable border with the system menu only.
-  if (!CreateFrame("RinkwardenLogCheck", kCaption, 436, 405, WS_POPUP | WS_CAPTION | WS_SYSMENU, owner, owner))
+  if (!CreateFrame("RinkwardenLogCheck", kCaption, 436, 405, WS_POPUP | WS_CAPTION | WS_SYSMENU, owner,
+                   owner))
     return false;
   defaultId_ = kCheckButton;
   constexpr DWORD field = WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY;
@@ -117,9 +119,10 @@ bool LogCheckWindow::Create(HWND owner, IFileDialogs& dialogs, CheckFn check) {
   opp_.Attach(Add("EDIT", "", field, kOppField, 6, 60, 401, 21, WS_EX_CLIENTEDGE));
   oppButton_.Attach(Add("BUTTON", "...", WS_TABSTOP | BS_PUSHBUTTON, kOppButton, 407, 60, 22, 21));
   check_.Attach(Add("BUTTON", "Check Logs", WS_TABSTOP | BS_DEFPUSHBUTTON, kCheckButton, 339, 86, 90, 24));
-  memo_.Attach(Add("EDIT", "",
-                   WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL,
-                   kMemo, 6, 113, 423, 286, WS_EX_CLIENTEDGE));
+  memo_.Attach(
+      Add("EDIT", "",
+          WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL,
+          kMemo, 6, 113, 423, 286, WS_EX_CLIENTEDGE));
   // The report's lines are long; the memo keeps the whole report.
   memo_.Send(EM_SETLIMITTEXT, 0x7FFFFFFE);
   return true;
@@ -169,30 +172,33 @@ void LogCheckWindow::RunCheck() {
 bool SettingsWindow::Create(HWND owner, SettingsDialog& logic, IFileDialogs& dialogs) {
   logic_ = &logic;
   dialogs_ = &dialogs;
-  if (!CreateFrame("RinkwardenSettings", SettingsDialog::kCaption, 340, 258, WS_POPUP | WS_CAPTION | WS_SYSMENU,
-                   owner, owner))
+  if (!CreateFrame("RinkwardenSettings", SettingsDialog::kCaption, 340, 258,
+                   WS_POPUP | WS_CAPTION | WS_SYSMENU, owner, owner))
     return false;
   defaultId_ = kApply;
   Add("BUTTON", SettingsDialog::kFormatGroup, BS_GROUPBOX, -1, 8, 6, 324, 82);
   // Plain radio buttons: choosing one clears the other two through the logic.
-  const char* names[3] = {SettingsDialog::kXlsChoice, SettingsDialog::kCsvChoice, SettingsDialog::kHtmlChoice};
+  const char* names[3] = {SettingsDialog::kXlsChoice, SettingsDialog::kCsvChoice,
+                          SettingsDialog::kHtmlChoice};
   for (int i = 0; i < 3; ++i) {
-    choices_[static_cast<std::size_t>(i)].Attach(Add("BUTTON", names[i], WS_TABSTOP | BS_RADIOBUTTON | (i == 0 ? WS_GROUP : 0),
+    choices_[static_cast<std::size_t>(i)].Attach(Add("BUTTON", names[i],
+                                                     WS_TABSTOP | BS_RADIOBUTTON | (i == 0 ? WS_GROUP : 0),
                                                      kXls + i, 20, 24 + 20 * i, 200, 18));
   }
   Add("BUTTON", SettingsDialog::kPathGroup, BS_GROUPBOX, -1, 8, 94, 324, 54);
-  folder_.Attach(Add("EDIT", "", WS_TABSTOP | WS_GROUP | ES_READONLY | ES_AUTOHSCROLL, kFolderField, 20, 114, 278,
-                     22, WS_EX_CLIENTEDGE));
+  folder_.Attach(Add("EDIT", "", WS_TABSTOP | WS_GROUP | ES_READONLY | ES_AUTOHSCROLL, kFolderField, 20, 114,
+                     278, 22, WS_EX_CLIENTEDGE));
   folderButton_.Attach(Add("BUTTON", "...", WS_TABSTOP | BS_PUSHBUTTON, kFolderButton, 298, 114, 22, 22));
   Add("BUTTON", SettingsDialog::kOptionsGroup, BS_GROUPBOX, -1, 8, 154, 324, 60);
-  cancel_.Attach(Add("BUTTON", SettingsDialog::kCancelButton, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kCancel, 170,
-                     224, 78, 25));
-  apply_.Attach(Add("BUTTON", SettingsDialog::kApplyButton, WS_TABSTOP | BS_DEFPUSHBUTTON, kApply, 254, 224, 78, 25));
+  cancel_.Attach(Add("BUTTON", SettingsDialog::kCancelButton, WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, kCancel,
+                     170, 224, 78, 25));
+  apply_.Attach(
+      Add("BUTTON", SettingsDialog::kApplyButton, WS_TABSTOP | BS_DEFPUSHBUTTON, kApply, 254, 224, 78, 25));
 
   // The folder field carries the folder as its tooltip too.
-  tooltip_.Reset(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                                 GetModuleHandleA(nullptr), nullptr));
+  tooltip_.Reset(CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(),
+                                 nullptr, GetModuleHandleA(nullptr), nullptr));
   TOOLINFOA ti{};
   ti.cbSize = TTTOOLINFOA_V2_SIZE;
   ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -291,14 +297,15 @@ constexpr int kFirstLink = 301;
 bool HelpWindow::Create(HWND owner, IShell& shell, HICON icon) {
   shell_ = &shell;
   const HelpContent help = GetHelpContent();
-  if (!CreateFrame("RinkwardenHelp", help.caption, 380, 292, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                   owner, owner))
+  if (!CreateFrame("RinkwardenHelp", help.caption, 380, 292,
+                   WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, owner, owner))
     return false;
   defaultId_ = kOk;
   HWND image = Add("STATIC", "", SS_ICON, -1, 12, 12, 32, 32);
   if (icon) SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
   Add("STATIC", help.author, 0, -1, 56, 14, 312, 34);
-  Add("BUTTON", "Contact Info: ", BS_GROUPBOX, -1, 8, 54, 364, 30 + 20 * static_cast<int>(help.contacts.size()));
+  Add("BUTTON", "Contact Info: ", BS_GROUPBOX, -1, 8, 54, 364,
+      30 + 20 * static_cast<int>(help.contacts.size()));
   LOGFONTA lf{};
   GetObjectA(font_.get(), sizeof lf, &lf);
   lf.lfUnderline = TRUE;

@@ -57,8 +57,8 @@ bool GridView::OnNotify(const NMHDR* n, LRESULT& result) const {
         const std::string* s = table_->CellPtr(d->item.iSubItem, d->item.iItem + 1);
         d->item.pszText[0] = 0;
         if (s && !s->empty()) {
-          const int got = MultiByteToWideChar(CP_ACP, 0, s->data(), static_cast<int>(s->size()), d->item.pszText,
-                                              d->item.cchTextMax - 1);
+          const int got = MultiByteToWideChar(CP_ACP, 0, s->data(), static_cast<int>(s->size()),
+                                              d->item.pszText, d->item.cchTextMax - 1);
           d->item.pszText[std::max(0, got)] = 0;
         }
       }

@@ -53,8 +53,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
     char temp[MAX_PATH] = {};
     GetTempPathA(sizeof temp, temp);
     const std::string folder = std::string(temp) + "Rinkwarden demo";
-    auto demo = rw::gui::Demo::Make(args.size() > 1 ? args[1] : std::string(), folder, *host.shell, *host.locale,
-                                    *host.clock);
+    auto demo = rw::gui::Demo::Make(args.size() > 1 ? args[1] : std::string(), folder, *host.shell,
+                                    *host.locale, *host.clock);
     if (!demo) {
       Fail("The demo could not start: " + demo.error().Describe());
       return 1;
@@ -69,8 +69,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
     Fail("Rinkwarden cannot reach the game on this machine: " + host.noLinkReason);
     return 1;
   }
-  rw::gui::GuiApp app(rw::gui::GuiEnv{*host.link, *host.registry, *host.shell, *host.locale, *host.clock, dialogs,
-                                      host.programFolder, host.win9x});
+  rw::gui::GuiApp app(rw::gui::GuiEnv{*host.link, *host.registry, *host.shell, *host.locale, *host.clock,
+                                      dialogs, host.programFolder, host.win9x});
   if (!app.Start(showCmd)) return 1;
   return app.Run();
 }

@@ -13,8 +13,8 @@ constexpr const char* kGroupTitles[] = {"Game Info",        "Rules and settings"
 constexpr int kGroupOf[kGridCount] = {kRules, kTeamStat, kPlayerStat, kSummary, kRoster};  // by GridId
 
 // Standard toolbar images of the common controls, one per command.
-constexpr int kImageOf[kCommandCount] = {STD_REDOW,  STD_FILEOPEN,   STD_FILESAVE, STD_UNDO,
-                                         STD_FIND,   STD_PROPERTIES, STD_HELP,     STD_DELETE};
+constexpr int kImageOf[kCommandCount] = {STD_REDOW, STD_FILEOPEN,   STD_FILESAVE, STD_UNDO,
+                                         STD_FIND,  STD_PROPERTIES, STD_HELP,     STD_DELETE};
 
 constexpr int kMargin = 6;
 constexpr int kDivider = 6;
@@ -28,8 +28,8 @@ bool MainFrame::Create(Handlers handlers, HICON icon) {
   dpi_ = Dpi(WindowDpi(nullptr));
   const int w = dpi_(kOuterWidth), h = dpi_(kOuterHeight);
   const POINT p = CentredOrigin(nullptr, w, h);
-  if (!CreateWin("RinkwardenMain", kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, p.x, p.y,
-                 w, h, nullptr, icon))
+  if (!CreateWin("RinkwardenMain", kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, p.x,
+                 p.y, w, h, nullptr, icon))
     return false;
   // A per-monitor aware process learns the real DPI only once the window exists.
   const int real = WindowDpi(Handle());
@@ -59,8 +59,10 @@ void MainFrame::CreateControls(HICON) {
     labels_[static_cast<std::size_t>(i)].Attach(CreateChild(
         self, "STATIC", state_.Label(id), WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, kFirstLabelId + i));
   }
-  logCreated_.Attach(CreateChild(self, "STATIC", "Log was created:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLogCreatedId));
-  memo_.Attach(CreateChild(self, "EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, kMemoId, WS_EX_CLIENTEDGE));
+  logCreated_.Attach(
+      CreateChild(self, "STATIC", "Log was created:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLogCreatedId));
+  memo_.Attach(
+      CreateChild(self, "EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, kMemoId, WS_EX_CLIENTEDGE));
   for (int i = 0; i < kGridCount; ++i) {
     const auto id = static_cast<GridId>(i);
     grids_[static_cast<std::size_t>(i)].Create(self, kFirstGridId + i, state_.Grid(id));
@@ -89,7 +91,8 @@ void MainFrame::CreateControls(HICON) {
 
 void MainFrame::CreateToolBar() {
   toolbar_.Attach(CreateChild(Handle(), TOOLBARCLASSNAMEA, "",
-                              WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_LIST | CCS_TOP, kToolBarId));
+                              WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_LIST | CCS_TOP,
+                              kToolBarId));
   toolbar_.Send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
   toolbar_.Send(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
   const bool large = dpi_.Value() >= 120;
@@ -170,7 +173,8 @@ void MainFrame::OnChange(const WindowChange& c) {
 
 RECT MainFrame::GroupRect(int index) const {
   RECT r{};
-  if (index >= 0 && index < static_cast<int>(groups_.size()) && groups_[static_cast<std::size_t>(index)].Handle())
+  if (index >= 0 && index < static_cast<int>(groups_.size()) &&
+      groups_[static_cast<std::size_t>(index)].Handle())
     GetWindowRect(groups_[static_cast<std::size_t>(index)].Handle(), &r);
   return r;
 }
@@ -204,9 +208,12 @@ void MainFrame::Layout() {
   }
   HDWP dwp = BeginDeferWindowPos(24);
   auto place = [&](HWND wnd, int x, int y, int w, int hh) {
-    dwp = DeferWindowPos(dwp, wnd, nullptr, x, y, std::max(0, w), std::max(0, hh), SWP_NOZORDER | SWP_NOACTIVATE);
+    dwp = DeferWindowPos(dwp, wnd, nullptr, x, y, std::max(0, w), std::max(0, hh),
+                         SWP_NOZORDER | SWP_NOACTIVATE);
   };
-  auto group = [&](int g, int x, int y, int w, int hh) { place(groups_[static_cast<std::size_t>(g)].Handle(), x, y, w, hh); };
+  auto group = [&](int g, int x, int y, int w, int hh) {
+    place(groups_[static_cast<std::size_t>(g)].Handle(), x, y, w, hh);
+  };
   auto inside = [&](HWND wnd, int x, int y, int w, int hh) {
     place(wnd, x + dpi_(8), y + dpi_(18), w - dpi_(16), hh - dpi_(26));
   };
@@ -229,8 +236,8 @@ void MainFrame::Layout() {
   const LabelId statLabels[] = {LabelId::Label4, LabelId::Label7, LabelId::Label8, LabelId::Label11};
   const int statX = cw - m - statW;
   for (int i = 0; i < 4; ++i)
-    place(labels_[static_cast<std::size_t>(statLabels[i])].Handle(), statX + dpi_(10), y + dpi_(20) + i * lineH,
-          statW - dpi_(18), dpi_(16));
+    place(labels_[static_cast<std::size_t>(statLabels[i])].Handle(), statX + dpi_(10),
+          y + dpi_(20) + i * lineH, statW - dpi_(18), dpi_(16));
   place(memo_.Handle(), statX + dpi_(10), y + dpi_(20) + 4 * lineH, statW - dpi_(20), dpi_(20));
   y += h[0];
   dividerY_[0] = y;
@@ -284,7 +291,8 @@ void MainFrame::ShowWithPlacement(const WindowPlacement& p, int showCmd) {
   wp.length = sizeof wp;
   GetWindowPlacement(Handle(), &wp);
   wp.rcNormalPosition = RECT{p.left, p.top, p.left + p.width, p.top + p.height};
-  wp.showCmd = p.maximized ? SW_SHOWMAXIMIZED : (showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
+  wp.showCmd =
+      p.maximized ? SW_SHOWMAXIMIZED : (showCmd == SW_SHOWMAXIMIZED ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL);
   SetWindowPlacement(Handle(), &wp);
   UpdateWindow(Handle());
 }
@@ -320,7 +328,8 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
       if (n->code == TTN_GETDISPINFOA) {
         auto* t = reinterpret_cast<NMTTDISPINFOA*>(l);
         const int i = static_cast<int>(t->hdr.idFrom) - kFirstCommandId;
-        if (i >= 0 && i < kCommandCount) t->lpszText = const_cast<char*>(state_.Tooltip(static_cast<CommandId>(i)));
+        if (i >= 0 && i < kCommandCount)
+          t->lpszText = const_cast<char*>(state_.Tooltip(static_cast<CommandId>(i)));
         return 0;
       }
       if (n->code == TTN_GETDISPINFOW) {

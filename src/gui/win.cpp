@@ -4,8 +4,8 @@
 
 namespace rw::gui {
 
-bool WindowBase::CreateWin(const char* className, const std::string& caption, DWORD style, DWORD exStyle, int x,
-                           int y, int w, int h, HWND owner, HICON icon) {
+bool WindowBase::CreateWin(const char* className, const std::string& caption, DWORD style, DWORD exStyle,
+                           int x, int y, int w, int h, HWND owner, HICON icon) {
   static std::set<std::string> registered;
   HINSTANCE inst = GetModuleHandleA(nullptr);
   if (registered.insert(className).second) {
@@ -21,7 +21,8 @@ bool WindowBase::CreateWin(const char* className, const std::string& caption, DW
     wc.hIconSm = icon;
     RegisterClassExA(&wc);
   }
-  HWND made = CreateWindowExA(exStyle, className, caption.c_str(), style, x, y, w, h, owner, nullptr, inst, this);
+  HWND made =
+      CreateWindowExA(exStyle, className, caption.c_str(), style, x, y, w, h, owner, nullptr, inst, this);
   return made != nullptr;
 }
 

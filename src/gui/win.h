@@ -111,7 +111,9 @@ class Control {
   void Show(bool on) const { ShowWindow(h_, on ? SW_SHOWNA : SW_HIDE); }
   bool Visible() const { return IsWindowVisible(h_) != FALSE; }
   void Enable(bool on) const { EnableWindow(h_, on ? TRUE : FALSE); }
-  void Move(int x, int y, int w, int hgt) const { MoveWindow(h_, x, y, w < 0 ? 0 : w, hgt < 0 ? 0 : hgt, TRUE); }
+  void Move(int x, int y, int w, int hgt) const {
+    MoveWindow(h_, x, y, w < 0 ? 0 : w, hgt < 0 ? 0 : hgt, TRUE);
+  }
   void SetFont(HFONT f) const { SendMessageA(h_, WM_SETFONT, reinterpret_cast<WPARAM>(f), TRUE); }
   LRESULT Send(UINT msg, WPARAM w = 0, LPARAM l = 0) const { return SendMessageA(h_, msg, w, l); }
 
@@ -123,7 +125,8 @@ class Control {
 inline HWND CreateChild(HWND parent, const char* windowClass, const std::string& text, DWORD style, int id,
                         DWORD exStyle = 0) {
   return CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
-                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                         nullptr);
 }
 
 class Button : public Control {
@@ -158,7 +161,9 @@ class StatusBar : public Control {
 
 class ToolBar : public Control {
  public:
-  void EnableButton(int id, bool on) const { Send(TB_ENABLEBUTTON, static_cast<WPARAM>(id), MAKELPARAM(on ? 1 : 0, 0)); }
+  void EnableButton(int id, bool on) const {
+    Send(TB_ENABLEBUTTON, static_cast<WPARAM>(id), MAKELPARAM(on ? 1 : 0, 0));
+  }
   bool ButtonEnabled(int id) const { return Send(TB_ISBUTTONENABLED, static_cast<WPARAM>(id)) != 0; }
   int ButtonCount() const { return static_cast<int>(Send(TB_BUTTONCOUNT)); }
   void AutoSize() const { Send(TB_AUTOSIZE); }
@@ -197,7 +202,9 @@ class ListView : public Control {
     Send(LVM_GETCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&c));
     return buf;
   }
-  int ColumnWidth(int index) const { return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index))); }
+  int ColumnWidth(int index) const {
+    return static_cast<int>(Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(index)));
+  }
   std::string ItemText(int item, int subItem) const {
     char buf[1024] = {};
     LVITEMA it{};
@@ -223,8 +230,8 @@ class WindowBase {
 
  protected:
   // Registers the class once per name and creates the window with `this` as its object.
-  bool CreateWin(const char* className, const std::string& caption, DWORD style, DWORD exStyle, int x, int y, int w,
-                 int h, HWND owner, HICON icon = nullptr);
+  bool CreateWin(const char* className, const std::string& caption, DWORD style, DWORD exStyle, int x, int y,
+                 int w, int h, HWND owner, HICON icon = nullptr);
   virtual LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
   LRESULT Default(UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(window_.get(), msg, w, l); }
   void DestroyWin() { window_.Reset(); }

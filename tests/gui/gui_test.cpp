@@ -48,7 +48,8 @@ class Closer {
     std::string caption, text;
     UINT icon = 0;
   };
-  Closer(std::vector<std::string> captions, int buttonId = IDOK) : captions_(std::move(captions)), button_(buttonId) {
+  Closer(std::vector<std::string> captions, int buttonId = IDOK)
+      : captions_(std::move(captions)), button_(buttonId) {
     thread_ = std::thread([this] { Watch(); });
   }
   ~Closer() {
@@ -266,7 +267,9 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   ASSERT_EQ(closer.Taken().size(), 1u);
   EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n" + s.Panel(2));
   ASSERT_EQ(shell.opened.size(), 1u);
-  EXPECT_EQ(shell.opened[0].rfind("MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20%20", 0), 0u);
+  EXPECT_EQ(
+      shell.opened[0].rfind("MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20%20", 0),
+      0u);
 }
 
 TEST_F(GuiTest, LoadLogThroughTheOpenDialogFillsTheGrids) {
@@ -313,7 +316,8 @@ void RewriteLog(const std::string& from, const std::string& to, const std::strin
   c.HomeAbbr = homeAbbr.empty() ? h.HomeAbbr : homeAbbr;
   c.AwayAbbr = h.AwayAbbr;
   c.LogName = h.LogName;
-  for (int k = 0; k < kLogTableCount; ++k) c.Streams[static_cast<std::size_t>(k)] = tables[static_cast<std::size_t>(k)].SaveCells();
+  for (int k = 0; k < kLogTableCount; ++k)
+    c.Streams[static_cast<std::size_t>(k)] = tables[static_cast<std::size_t>(k)].SaveCells();
   auto bytes = BuildLogBytes(c);
   ASSERT_TRUE(bytes);
   ASSERT_TRUE(WriteFileAtomic(to, *bytes));
@@ -364,7 +368,8 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
   const struct {
     std::string first, second, message;
   } refusals[] = {
-      {own, JoinSystemPath(dir.str(), "missing.log"), "File " + JoinSystemPath(dir.str(), "missing.log") + " not exist."},
+      {own, JoinSystemPath(dir.str(), "missing.log"),
+       "File " + JoinSystemPath(dir.str(), "missing.log") + " not exist."},
       {own, own, "Select random files of log."},
       {own, otherTeams, "You can not check this logs, because teams name not equals."},
   };
@@ -450,9 +455,7 @@ TEST_F(GuiTest, ModalWindowsOpenFromTheToolbarAndClose) {
 
 TEST_F(GuiTest, PlacementRoundTripKeepsTheNormalRectAndMaximised) {
   MakeGame(false);
-  const struct {
-    bool maximize;
-  } cases[] = {{false}, {true}};
+  const struct { bool maximize; } cases[] = {{false}, {true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.maximize ? "maximised" : "normal");
     Start();

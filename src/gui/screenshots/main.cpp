@@ -57,8 +57,8 @@ bool SaveWindow(HWND w, const std::string& path) {
   fh.bfSize = fh.bfOffBits + size;
   bool ok = false;
   if (FILE* f = std::fopen(path.c_str(), "wb")) {
-    ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 && std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 &&
-         std::fwrite(bits, size, 1, f) == 1;
+    ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
+         std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 && std::fwrite(bits, size, 1, f) == 1;
     ok = std::fclose(f) == 0 && ok;
   }
   SelectObject(mem, old);
@@ -123,8 +123,8 @@ int main(int argc, char** argv) {
 
   // A whole game, one event per tick.
   const std::size_t bound = d.Simulator().Game().script.size() + 10;
-  for (std::size_t i = 0; i < bound && (app.Core().GameEndsHandled() == 0 || d.Opponent().GameEndsHandled() == 0);
-       ++i) {
+  for (std::size_t i = 0;
+       i < bound && (app.Core().GameEndsHandled() == 0 || d.Opponent().GameEndsHandled() == 0); ++i) {
     app.Tick();
     Pump(5);
   }
