@@ -1,11 +1,11 @@
 #include "gui/demo.h"
 
-#include "cli/harness.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/registry_keys.h"
 #include "logs/log_reader.h"
 #include "logs/log_writer.h"
+#include "sim/simulated_game.h"
 
 namespace rw::gui {
 
@@ -14,7 +14,7 @@ Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std:
   std::unique_ptr<Demo> demo(new Demo(shell, locale, clock));
   demo->folder_ = folder;
   CreateFolder(folder);
-  auto game = cli::SetUpSimulatedGame(gameFile, JoinSystemPath(folder, "game"), seed);
+  auto game = sim::SetUpSimulatedGame(gameFile, JoinSystemPath(folder, "game"), seed);
   if (!game) return game.error();
   demo->simulator_ = std::move(game->simulator);
 

@@ -4,7 +4,7 @@
 // a Refresh (columns and row count), never a copy of its cells.
 
 #include "gui/win.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw::gui {
 

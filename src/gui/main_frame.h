@@ -9,7 +9,7 @@
 
 #include "gui/grid_view.h"
 #include "gui/win.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
 #include "shell/window_placement.h"
 
 namespace rw::gui {
