@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<std::uint64_t>(props.RecordCount) * std::max<std::uint32_t>(table.recordSize, 1) <= size);
     const TdbTable* named = db->FindTable(props.Name);
     if (!named) continue;  // a name with a NUL inside is reported cut
-    for (const TdbField& f : named->fields) {
+    for (const TdbField& listed : named->fields) {
+      const TdbField& f = *named->FindField(listed.name);  // names may repeat: the first one answers
       for (std::int32_t r = -1; r <= named->recordCount && budget > 0; ++r, --budget) {
         const std::int32_t v = lib.TDBFieldGetValueAsInteger(h, props.Name, f.name, r);
         const auto direct = r >= 0 ? GetInteger(*db, *named, f, static_cast<std::uint32_t>(r)) : std::nullopt;
