@@ -1,10 +1,9 @@
 #include "fuzz_support.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <system_error>
 
 namespace rw::fuzz {
@@ -17,7 +16,7 @@ struct Scratch {
   Scratch() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    fs::path p = (ec ? fs::path("/tmp") : base) / ("rinkwarden-fuzz-" + std::to_string(::getpid()));
+    fs::path p = (ec ? fs::path("/tmp") : base) / ("rinkwarden-fuzz-" + std::to_string(std::random_device{}()));
     fs::create_directories(p, ec);
     folder = p.string();
   }
