@@ -16,7 +16,8 @@ struct Scratch {
   Scratch() {
     std::error_code ec;
     const fs::path base = fs::temp_directory_path(ec);
-    fs::path p = (ec ? fs::path("/tmp") : base) / ("rinkwarden-fuzz-" + std::to_string(std::random_device{}()));
+    fs::path p =
+        (ec ? fs::path("/tmp") : base) / ("rinkwarden-fuzz-" + std::to_string(std::random_device{}()));
     fs::create_directories(p, ec);
     folder = p.string();
   }
