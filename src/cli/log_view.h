@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "logs/log_format.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw::cli {
 

@@ -7,7 +7,7 @@
 
 #include "common/codepage.h"
 #include "common/outside.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
 
 namespace rw {
 
