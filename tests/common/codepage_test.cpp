@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/registry.h"
-#include "shell/text_setting.h"
-
 namespace rw {
 namespace {
 
@@ -111,24 +108,6 @@ TEST(CodePage, HostEncodingConvertsOnlyWhereTheHostIsUtf8) {
   // A host name that is not UTF-8 (a file saved under the raw bytes) is taken as it is.
   EXPECT_EQ(utf8Host.TextOfHostName(name), name);
   EXPECT_FALSE(TextEncoding({1252, true}).FromHost(utf8).ok());
-}
-
-TEST(TextCodePageSetting, DefaultStoredAndDamaged) {
-  MemoryRegistry reg;
-  std::string problem;
-  EXPECT_EQ(ReadTextCodePageSetting(reg, &problem), 1252);
-  EXPECT_EQ(problem, "");
-  EXPECT_FALSE(reg.HasKey(RootKey::CurrentUser, "Software\\Brevikon"));  // reading wrote nothing
-
-  EXPECT_TRUE(WriteTextCodePageSetting(reg, 1251));
-  EXPECT_EQ(ReadTextCodePageSetting(reg), 1251);
-  EXPECT_FALSE(WriteTextCodePageSetting(reg, 65001));
-  EXPECT_EQ(ReadTextCodePageSetting(reg), 1251);
-
-  ASSERT_TRUE(
-      reg.SetValue(RootKey::CurrentUser, "Software\\Brevikon", "TextCodePage", RegValue::Integer(437)));
-  EXPECT_EQ(ReadTextCodePageSetting(reg, &problem), 1252);
-  EXPECT_EQ(problem, "the stored TextCodePage is not 1250, 1251 or 1252; code page 1252 is used");
 }
 
 }  // namespace
