@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "common/codepage.h"
 #include "common/outside.h"
 #include "platform/system.h"  // PlainLocale, PrintingShell
 
@@ -11,7 +12,8 @@ namespace rw::cli {
 
 class StreamUi : public IUi {
  public:
-  explicit StreamUi(std::ostream& err) : err_(err) {}
+  // Messages are texts of the code page of `text`; they are printed in UTF-8.
+  explicit StreamUi(std::ostream& err, TextEncoding text = {}) : err_(err), text_(text) {}
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void Beep() override { ++beeps; }
   void ShowPleaseWait() override;
@@ -22,6 +24,7 @@ class StreamUi : public IUi {
 
  private:
   std::ostream& err_;
+  TextEncoding text_;
 };
 
 }  // namespace rw::cli

@@ -19,27 +19,42 @@ namespace {
 // Prints what a person watching the main window would notice.
 void ReportChanges(Monitor& m, std::ostream& out) {
   m.window.Subscribe([&m, &out](const WindowChange& c) {
+    const TextEncoding& enc = m.rt.Text;
     if (c == WindowChange{StatusPanel::GameStatus}) {
-      out << Cp1251ToUtf8(m.window.Panel(StatusPanel::GameStatus).substr(1)) << "\n";
+      out << ShowText(m.window.Panel(StatusPanel::GameStatus).substr(1), enc) << "\n";
     } else if (const LabelId* label = std::get_if<LabelId>(&c);
                label &&
                (*label == LabelId::Label1 || *label == LabelId::Label2 || *label == LabelId::Label3)) {
-      out << Cp1251ToUtf8(m.window.Label(*label)) << "\n";
+      out << ShowText(m.window.Label(*label), enc) << "\n";
     }
   });
 }
 
 void ReportGameEnd(Monitor& m, std::ostream& out) {
+  const TextEncoding& enc = m.rt.Text;
   out << "Game end " << m.GameEndsHandled() << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label11)) << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label4)) << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label7)) << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label8)) << "\n";
+      << "  " << ShowText(m.window.Label(LabelId::Label11), enc) << "\n"
+      << "  " << ShowText(m.window.Label(LabelId::Label4), enc) << "\n"
+      << "  " << ShowText(m.window.Label(LabelId::Label7), enc) << "\n"
+      << "  " << ShowText(m.window.Label(LabelId::Label8), enc) << "\n";
 }
 
 }  // namespace
 
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
+  // A name typed on this host is the host's text; logs and file names want the code page's.
+  std::string user;
+  if (!o.user.empty()) {
+    auto name = o.text.FromHost(o.user);
+    if (!name) {
+      err << "watch: --user \"" << o.user << "\": " << name.error().message
+          << ". Choose the code page that holds the name with --code-page (" << kKnownCodePagesText
+          << "; `rinkwarden-cli settings --code-page N` keeps it), or another name.\n";
+      return kExitUsage;
+    }
+    user = std::move(*name);
+  }
+
   HostOptions hostOptions;
   hostOptions.programFolder = o.programFolder;
   hostOptions.errors = &err;
@@ -74,13 +89,13 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   Host host = MakeHost(hostOptions);
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   Monitor monitor(MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
-                             host.programFolder, host.win9x});
+                             host.programFolder, host.win9x, o.text});
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });
-  if (!o.user.empty()) monitor.rt.UserName = o.user;
+  if (!user.empty()) monitor.rt.UserName = user;
   if (!o.logFolder.empty()) {
     monitor.rt.LogFolder = o.logFolder;
     CreateFolder(o.logFolder);

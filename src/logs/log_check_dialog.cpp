@@ -13,7 +13,7 @@ void LogCheckDialog::ChooseOpponent(const std::optional<std::string>& picked) {
 const LogCheckResult& LogCheckDialog::Check() {
   // The memo is empty while the check runs, so a refusal never shows the previous report.
   last_ = LogCheckResult{};
-  last_ = CheckLogs(tables_, own_, opponent_, ui_, locale_);
+  last_ = CheckLogs(tables_, own_, opponent_, ui_, locale_, text_ ? *text_ : TextEncoding{});
   return last_;
 }
 

@@ -22,7 +22,10 @@ class LogCheckDialog {
   // The open dialog both file fields share.
   static OpenFileRequest LogFileRequest() { return LogOpenFileRequest(); }
 
-  LogCheckDialog(IUi& ui, ILocale& locale) : ui_(ui), locale_(locale) {}
+  // `text`: the installation's code page, read at each check (the run-time values' Text); null:
+  // the default one.
+  LogCheckDialog(IUi& ui, ILocale& locale, const TextEncoding* text = nullptr)
+      : ui_(ui), locale_(locale), text_(text) {}
 
   void Show() { visible_ = true; }
   void Close() { visible_ = false; }
@@ -50,6 +53,7 @@ class LogCheckDialog {
  private:
   IUi& ui_;
   ILocale& locale_;
+  const TextEncoding* text_;
   bool visible_ = false;
   std::string own_, opponent_;
   LogCheckState tables_;

@@ -89,7 +89,9 @@ Result<std::string> SaveLog(const LogTables& tables, ILogDisplay& display, const
 
   auto bytes = BuildLogBytes(c);
   if (!bytes) return bytes.error();
-  if (Status st = WriteFileAtomic(JoinSystemPath(rt.LogFolder, name), *bytes); !st) return st.error();
+  // The header keeps the name in the code page; the host may want it in its own form (UTF-8).
+  const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(name));
+  if (Status st = WriteFileAtomic(path, *bytes); !st) return st.error();
 
   display.SetCurrentLog(" " + name);
   return name;

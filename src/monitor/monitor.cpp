@@ -40,10 +40,11 @@ Monitor::Monitor(MonitorEnv env, MonitorOps ops)
     : env_(std::move(env)),
       ops_(std::move(ops)),
       settings_(rt, env_.registry),
-      logCheck_(env_.ui, env_.locale) {}
+      logCheck_(env_.ui, env_.locale, &rt.Text) {}
 
 void Monitor::FormCreate() {
   rt.LogFormatVersion = kLogFormatVersion;
+  rt.Text = env_.text;
   window.Enable(CommandId::Update, false);
   rt.GameActiveLatch = false;
   checkwindow();
@@ -55,7 +56,17 @@ void Monitor::FormCreate() {
   if (env_.registry.OpenKey(RootKey::LocalMachine, key, false)) {
     if (auto v = env_.registry.GetValue(RootKey::LocalMachine, key, value);
         v && v->type == RegValue::Type::String) {
-      rt.UserName = v->text;
+      // On a UTF-8 host the name is the host's text: it must become a text of the code page
+      // before it names files and fills log headers.
+      if (auto name = env_.text.FromHost(v->text)) {
+        rt.UserName = std::move(*name);
+      } else {
+        ShowKindMessage(env_.ui,
+                        "The user name cannot be written in code page " + std::to_string(env_.text.codePage) +
+                            "; logs are written without a user name. Set the code page that holds it "
+                            "(TextCodePage in the settings) or choose another name.",
+                        kKindError);
+      }
     }
   }
 
@@ -166,7 +177,7 @@ bool Monitor::RunCommand(const std::function<void()>& command) {
 }
 
 void Monitor::MailLog() {
-  MailCommand(window, env_.ui, env_.shell);
+  MailCommand(window, env_.ui, env_.shell, rt.Text);
 }
 
 void Monitor::LoadLog(const std::string& path) {
