@@ -357,19 +357,24 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
   __m512i x = _mm512_load_si512(pa + i);
-  while (i + 64 <= last) {
-    const __m512i y = _mm512_load_si512(pa + i + 64), z = _mm512_load_si512(pa + i + 128);
-    const std::uint64_t c0 = candidates(x, y), c1 = candidates(y, z);
-    if ((c0 | c1) != 0) [[unlikely]] {
-      if (const std::size_t q = ResolveAvx512(d, n, head, literal, c0, i); q != kNone) return q;
-      if (const std::size_t q = ResolveAvx512(d, n, head, literal, c1, i + 64); q != kNone) return q;
+  // Four blocks a round, one branch for all of them.
+  while (i + 192 <= last) {
+    const __m512i x1 = _mm512_load_si512(pa + i + 64), x2 = _mm512_load_si512(pa + i + 128),
+                  x3 = _mm512_load_si512(pa + i + 192), x4 = _mm512_load_si512(pa + i + 256);
+    const std::uint64_t c0 = candidates(x, x1), c1 = candidates(x1, x2), c2 = candidates(x2, x3),
+                        c3 = candidates(x3, x4);
+    if ((c0 | c1 | c2 | c3) != 0) [[unlikely]] {
+      const std::uint64_t c[4] = {c0, c1, c2, c3};
+      for (std::size_t k = 0; k < 4; ++k) {
+        if (const std::size_t q = ResolveAvx512(d, n, head, literal, c[k], i + 64 * k); q != kNone) return q;
+      }
     }
-    x = z, i += 128;
+    x = x4, i += 256;
   }
-  if (i <= last) {
-    const std::uint64_t c = candidates(x, _mm512_load_si512(pa + i + 64));
-    if (const std::size_t q = ResolveAvx512(d, n, head, literal, c, i); q != kNone) return q;
-    i += 64;
+  while (i <= last) {
+    const __m512i x1 = _mm512_load_si512(pa + i + 64);
+    if (const std::size_t q = ResolveAvx512(d, n, head, literal, candidates(x, x1), i); q != kNone) return q;
+    x = x1, i += 64;
   }
   return FindByFilter(d, n, i, end, filter);
 }
