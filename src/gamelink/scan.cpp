@@ -37,7 +37,7 @@ constexpr std::uint8_t kCommonness[256] = {
     195, 178, 179, 182, 167, 175, 198, 193, 198, 187, 186, 185, 182, 201, 208, 230,  // F0
 };
 
-std::size_t Ctz(std::uint64_t v) {
+[[maybe_unused]] std::size_t Ctz(std::uint64_t v) {
   return static_cast<std::size_t>(std::countr_zero(v));
 }
 
@@ -50,7 +50,7 @@ std::size_t Ctz(std::uint64_t v) {
 }
 
 // Positions [p, end) one at a time; also the tail of every vector path.
-std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
+[[maybe_unused]] std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
   for (; p < end; ++p) {
@@ -97,7 +97,7 @@ struct BlockRange {
   bool usable = false;
 };
 
-BlockRange PlanBlocks(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
+[[maybe_unused]] BlockRange PlanBlocks(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
                       std::size_t end) {
   BlockRange r;
   const Anchor& a = n.anchor;
@@ -109,11 +109,11 @@ BlockRange PlanBlocks(const std::uint8_t* d, std::size_t size, const Needle& n, 
   return r;
 }
 
-bool BlockFits(const Needle& n, std::size_t size, std::size_t end, std::size_t at) {
+[[maybe_unused]] bool BlockFits(const Needle& n, std::size_t size, std::size_t end, std::size_t at) {
   return at + 64 <= end && n.anchor.offA + at + 128 <= size;
 }
 
-std::uint64_t Candidates(std::uint64_t ma, std::uint64_t mb, std::uint64_t nextB, std::size_t delta) {
+[[maybe_unused]] std::uint64_t Candidates(std::uint64_t ma, std::uint64_t mb, std::uint64_t nextB, std::size_t delta) {
   return ma & ((mb >> delta) | (nextB << (64 - delta)));
 }
 

@@ -16,8 +16,8 @@
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "logs/log_check.h"
-#include "monitor/runtime.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
+#include "model/runtime.h"
 #include "shell/registry.h"
 #include "shell/settings.h"
 #include "shell/window_placement.h"
@@ -33,6 +33,7 @@ struct MonitorEnv {
   ILocale& locale;
   std::string programFolder;  // system path of the program's folder, with its trailing "\"
   bool win9x = false;         // the Windows 9x platform family (user name from another key)
+  TextEncoding text{};        // the installation's text code page (becomes rt.Text)
 };
 
 class Monitor;

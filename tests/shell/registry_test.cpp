@@ -9,6 +9,7 @@
 
 #include "shell/portable_registry.h"
 #include "shell/registry.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw {
@@ -133,7 +134,7 @@ TEST_F(PortableRegistryTest, DamagedFileReadsEmptyAndIsKeptUntilAWrite) {
 
   PortableRegistry reg(Folder(), kMachine, errors);
   EXPECT_EQ(Lines(errors.str()), 1) << errors.str();
-  EXPECT_NE(errors.str().find(File().string()), std::string::npos);
+  EXPECT_NE(errors.str().find(reg.FilePath()), std::string::npos);
   EXPECT_EQ(ReadRegString(reg, "HCU", "Software\\Brevikon", "LogPath"), "");  // creates the key in memory
   EXPECT_EQ(ReadText(File()), damaged);
 
@@ -170,6 +171,32 @@ TEST_F(PortableRegistryTest, ParserRefusesDamagedTexts) {
   ASSERT_TRUE(ok.has_value());
   ASSERT_EQ(ok->size(), 1u);
   EXPECT_EQ((*ok)[0].values.at(0).value, RegValue::Integer(7));
+}
+
+TEST_F(PortableRegistryTest, RepeatedKeysAndValuesMergeInLinearTime) {
+  const auto merged = PortableRegistry::Parse(
+      "rinkwarden-registry 1\n[HKEY_CURRENT_USER\\K]\n\"a\"=integer:1\n[HKEY_LOCAL_MACHINE\\K]\n"
+      "\"a\"=integer:5\n[HKEY_CURRENT_USER\\k]\n\"A\"=integer:2\n\"b\"=integer:3\n");
+  ASSERT_TRUE(merged.has_value());
+  ASSERT_EQ(merged->size(), 2u);
+  const auto& k = (*merged)[0];
+  EXPECT_EQ(k.path, "K");
+  ASSERT_EQ(k.values.size(), 2u);
+  EXPECT_EQ(k.values[0].name, "a");
+  EXPECT_EQ(k.values[0].value, RegValue::Integer(2));
+  EXPECT_EQ((*merged)[1].values.at(0).value, RegValue::Integer(5));
+
+  // A store of the largest size read, with distinct keys and values: comparing each name with
+  // every earlier one took about a minute here.
+  std::string big = "rinkwarden-registry 1\n[HKEY_CURRENT_USER\\Wide]\n";
+  std::size_t values = 0, keys = 1;
+  while (big.size() < kMaxPortableStoreSize / 2) big += "\"v" + std::to_string(values++) + "\"=integer:1\n";
+  while (big.size() < kMaxPortableStoreSize - 64)
+    big += "[HKEY_CURRENT_USER\\Key" + std::to_string(keys++) + "]\n";
+  const auto loaded = PortableRegistry::Parse(big);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->size(), keys);
+  EXPECT_EQ((*loaded)[0].values.size(), values);
 }
 
 TEST_F(PortableRegistryTest, AnswersMachineValuesUnlessTheFileHoldsItsOwn) {
@@ -209,15 +236,14 @@ TEST(PortableEnvironmentTest, DocumentsFolderFromUserDirs) {
 }
 
 TEST(PortableEnvironmentTest, StoreFolderFollowsXdgConfigHome) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", "/tmp/cfg-home", 1);
-  EXPECT_EQ(DefaultPortableStoreFolder(), "/tmp/cfg-home/rinkwarden");
-  unsetenv("XDG_CONFIG_HOME");
+  {
+    test::ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg-home");
+    EXPECT_EQ(DefaultPortableStoreFolder(), "/tmp/cfg-home/rinkwarden");
+  }
+  test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
   if (const char* home = std::getenv("HOME")) {
     EXPECT_EQ(DefaultPortableStoreFolder(), std::string(home) + "/.config/rinkwarden");
   }
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 }  // namespace
