@@ -1,6 +1,9 @@
 #include "cli/text.h"
 
 #include <cstdint>
+#include <filesystem>
+
+#include "common/paths.h"
 
 namespace rw::cli {
 namespace {
@@ -42,6 +45,18 @@ std::string Cp1251ToUtf8(std::string_view bytes) {
     }
   }
   return out;
+}
+
+std::string ShownPath(std::string_view path) {
+  if constexpr (std::filesystem::path::preferred_separator == '\\') {
+    std::string p(path);
+    for (char& c : p) {
+      if (c == '/') c = '\\';
+    }
+    return p;
+  } else {
+    return ToHostPath(path);
+  }
 }
 
 }  // namespace rw::cli

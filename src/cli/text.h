@@ -15,4 +15,8 @@ inline std::string ForJson(std::string_view bytes) {
   return Cp1251ToUtf8(bytes);
 }
 
+// A path as the CLI prints it: with the separator of the machine it runs on, whichever of "\"
+// and "/" the system or the user wrote. Every path the CLI prints goes through here.
+std::string ShownPath(std::string_view path);
+
 }  // namespace rw::cli
