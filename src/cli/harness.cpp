@@ -16,6 +16,7 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
     auto text = ReadWholeFile(gameFile, 16 * 1024 * 1024);
     if (!text) return text.error();
     game = sim::ParseGameDescription(ToString(*text));
+    if (!game) return MakeError(game.error().code, gameFile + ": " + game.error().message);
   }
   if (!game) return game.error();
 
