@@ -140,7 +140,8 @@ void PrintLoadProblems(const LogCheckResult& r, const std::string& ownPath, cons
   for (const auto& l : logs) {
     if (l.load) continue;
     if (r.outcome == LogCheckOutcome::Report) {
-      err << "check: the " << l.which << " log " << ShownPath(l.path) << " is damaged: " << l.load.error().Describe()
+      err << "check: the " << l.which << " log " << ShownPath(l.path)
+          << " is damaged: " << l.load.error().Describe()
           << "; the report compares it only as far as it loaded\n";
     } else if (r.outcome == LogCheckOutcome::ReaderStopped && l.header.Version != kLogFormatVersion) {
       err << "check: cannot read the " << l.which << " log " << ShownPath(l.path) << ": "
@@ -170,6 +171,8 @@ std::string ReasonText(const UnpairedLog& u, const std::vector<PairingLog>& logs
       return "no log of the other player" + closest();
     case UnpairedReason::PartnerTaken:
       return "this game's other log is paired with a log alike to this one" + closest();
+    case UnpairedReason::PartnerDamaged:
+      return "no log of the other player but the damaged " + FileNameOf(logs[u.closest].path);
   }
   return "";
 }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
 
@@ -50,11 +51,12 @@ std::string DateText(double ole) {
 
 int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
   LoadedLog log;
-  if (int code = LoadLogForCli(o.log, log, err); code != kExitOk) return code;
+  const int loaded = LoadLogForCli(o.log, log, err);
+  if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
   const auto& h = log.header;
   if (o.format == "stream") {
     for (const auto& s : log.streams) out << s << "\n";
-    return kExitOk;
+    return loaded;
   }
   if (o.format == "json") {
     nlohmann::json tables = nlohmann::json::array();
@@ -82,17 +84,18 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
                             {"away", ForJson(h.AwayAbbr)},
                             {"writtenAt", DateText(h.WrittenAt)},
                             {"gameEndAt", DateText(h.GameEndAt)}}},
+                          {"damaged", loaded == kExitDamaged},
                           {"tables", tables}}
                .dump(2)
         << "\n";
-    return kExitOk;
+    return loaded;
   }
   if (o.format == "csv") {
     for (int k = 0; k < kLogTableCount; ++k) {
       out << "# " << kLogTableNames[k] << "\r\n"
           << BuildCsv(log.tables[static_cast<std::size_t>(k)]) << "\r\n";
     }
-    return kExitOk;
+    return loaded;
   }
   out << "Version:   " << h.Version << "\n"
       << "User:      " << Cp1251ToUtf8(h.User) << "\n"
@@ -104,12 +107,18 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     out << "\n== " << kLogTableNames[k] << " ==\n";
     PrintAligned(log.tables[static_cast<std::size_t>(k)], out);
   }
-  return kExitOk;
+  if (loaded == kExitDamaged) out << "\n(damaged log: the tables end where the damage begins)\n";
+  return loaded;
 }
 
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.outDir.empty()) {
+    err << "export: --out is empty; give the folder for the three files\n";
+    return kExitUsage;
+  }
   LoadedLog log;
-  if (int code = LoadLogForCli(o.log, log, err); code != kExitOk) return code;
+  const int loaded = LoadLogForCli(o.log, log, err);
+  if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
   std::int32_t format = 0;
   if (o.format == "xls")
     format = 0;
@@ -126,6 +135,13 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   rt.HomeTeamAbbr = log.header.HomeAbbr;
   rt.AwayTeamAbbr = log.header.AwayAbbr;
   rt.LogFolder = o.outDir;
+  std::error_code ec;
+  std::filesystem::create_directories(ToHostPath(o.outDir), ec);
+  if (!std::filesystem::is_directory(ToHostPath(o.outDir), ec)) {
+    err << "export: cannot create the folder " << ShownPath(o.outDir) << ": "
+        << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
+    return kExitFailed;
+  }
   const std::string stamp = FileTimeStamp(FromOleDate(log.header.GameEndAt));
   const std::string ext = StatFileExtension(format);
   struct Item {
@@ -143,9 +159,9 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       err << "export: " << st.error().Describe() << "\n";
       return kExitFailed;
     }
-    out << path << "\n";
+    out << ShownPath(path) << "\n";
   }
-  return kExitOk;
+  return loaded;
 }
 
 }  // namespace rw::cli

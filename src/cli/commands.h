@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/app.h"
+
 namespace rw {
 struct LogCheckResult;
 }
@@ -14,10 +16,10 @@ struct LogCheckResult;
 namespace rw::cli {
 
 // Exit codes of `check` beyond the shared ones (app.h).
-inline constexpr int kExitCheckWarnings = 3;  // warnings or errors, no cheats
-inline constexpr int kExitCheckCheats = 4;    // "ALARM CHEATS!!!!"
-inline constexpr int kExitCheckRefused = 5;   // the check was refused (message on stderr)
-inline constexpr int kExitCheckDamaged = 6;   // a log is damaged: the report shows only what loaded
+inline constexpr int kExitCheckWarnings = 3;            // warnings or errors, no cheats
+inline constexpr int kExitCheckCheats = 4;              // "ALARM CHEATS!!!!"
+inline constexpr int kExitCheckRefused = 5;             // the check was refused (message on stderr)
+inline constexpr int kExitCheckDamaged = kExitDamaged;  // the report shows only what loaded
 
 struct CheckOptions {
   std::string own, opponent;

@@ -81,7 +81,8 @@ void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const
       const std::string_view b = opp.CellView(c, r);
       if (a == b) continue;
       if (diff.rows.size() < kMaxDifferingRows) {
-        diff.rows.push_back(CellDifference{r, RowIdentity(table, own, opp, r), std::string(a), std::string(b)});
+        diff.rows.push_back(
+            CellDifference{r, RowIdentity(table, own, opp, r), std::string(a), std::string(b)});
       } else {
         ++diff.moreRows;
       }

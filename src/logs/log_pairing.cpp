@@ -47,7 +47,8 @@ Fingerprint MakeFingerprint(const PairingLog& log) {
     std::vector<bool> skip;
     if (k != 3) {  // the summary's team and player columns tell events apart: keep them
       skip.resize(static_cast<std::size_t>(t.ColCount()), false);
-      for (std::int32_t c = 0; c < t.ColCount(); ++c) skip[static_cast<std::size_t>(c)] = NamesTheRecord(t.CellView(c, 0));
+      for (std::int32_t c = 0; c < t.ColCount(); ++c)
+        skip[static_cast<std::size_t>(c)] = NamesTheRecord(t.CellView(c, 0));
     }
     t.ForEachCell([&](std::int32_t col, std::int32_t row, std::string_view text) {
       if (row == 0 || !CarriesValue(text)) return;
@@ -87,8 +88,12 @@ double TimeZoneDistance(const TLogHeader& a, const TLogHeader& b) {
   return std::fabs(d - 30.0 * std::round(d / 30.0));
 }
 
-// Keys seen in more logs than this do not tell games apart and are not used to find candidates.
+// Teams that met at most this often (logs in the folder) have every two logs compared; beyond,
+// candidates come from shared rare cells. Keys seen in more logs than kRareKeyLimit do not tell
+// games apart; one key in kKeySample is looked at.
+constexpr std::size_t kCompareAllUpTo = 48;
 constexpr std::size_t kRareKeyLimit = 64;
+constexpr std::uint64_t kKeySample = 4;
 
 }  // namespace
 
@@ -114,35 +119,45 @@ Pairing PairLogs(const std::vector<PairingLog>& logs) {
   std::vector<std::size_t> closest(n, n);
   std::vector<double> closestSimilarity(n, -1.0);
   for (const auto& [teams, members] : buckets) {
-    // Candidates: logs that share a rare cell, such as a player's time on ice in one row.
-    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings;
-    auto key = [](const FpCell& c) { return c.pos * 0x9E3779B97F4A7C15ull ^ c.hash; };
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      for (const FpCell& c : fps[members[m]]) {
-        auto& list = postings[key(c)];
-        if (list.size() <= kRareKeyLimit) list.push_back(static_cast<std::uint32_t>(m));
-      }
-    }
     std::vector<std::pair<std::uint32_t, std::uint32_t>> candidates;
-    std::vector<std::size_t> mark(members.size(), members.size());
-    for (std::size_t m = 0; m < members.size(); ++m) {
-      bool anyRare = false;
-      for (const FpCell& c : fps[members[m]]) {
-        const auto& list = postings[key(c)];
-        if (list.size() > kRareKeyLimit) continue;
-        anyRare = true;
-        for (const std::uint32_t o : list) {
-          if (o == m || mark[o] == m) continue;
-          mark[o] = m;
-          candidates.emplace_back(std::min<std::uint32_t>(o, static_cast<std::uint32_t>(m)),
-                                  std::max<std::uint32_t>(o, static_cast<std::uint32_t>(m)));
+    if (members.size() <= kCompareAllUpTo) {
+      for (std::uint32_t x = 0; x < members.size(); ++x) {
+        for (std::uint32_t y = x + 1; y < members.size(); ++y) candidates.emplace_back(x, y);
+      }
+    } else {
+      // Many games of the same two teams: candidates are the logs that share a rare cell (such
+      // as a player's time on ice in one row). One key in kKeySample is enough to find them,
+      // since a game's two logs share nearly all; keys in many logs tell nothing.
+      auto key = [](const FpCell& c) { return c.pos * 0x9E3779B97F4A7C15ull ^ c.hash; };
+      std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> postings;
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        for (const FpCell& c : fps[members[m]]) {
+          if (key(c) % kKeySample != 0) continue;
+          auto& list = postings[key(c)];
+          if (list.size() <= kRareKeyLimit) list.push_back(static_cast<std::uint32_t>(m));
         }
       }
-      if (!anyRare) {  // nothing distinctive (an empty game): compare with every log of the teams
-        for (std::size_t o = 0; o < members.size(); ++o) {
-          if (o != m)
-            candidates.emplace_back(static_cast<std::uint32_t>(std::min(o, m)),
-                                    static_cast<std::uint32_t>(std::max(o, m)));
+      std::vector<std::size_t> mark(members.size(), members.size());
+      for (std::size_t m = 0; m < members.size(); ++m) {
+        bool anyRare = false;
+        for (const FpCell& c : fps[members[m]]) {
+          if (key(c) % kKeySample != 0) continue;
+          const auto& list = postings[key(c)];
+          if (list.size() > kRareKeyLimit) continue;
+          anyRare = true;
+          for (const std::uint32_t o : list) {
+            if (o == m || mark[o] == m) continue;
+            mark[o] = m;
+            candidates.emplace_back(std::min<std::uint32_t>(o, static_cast<std::uint32_t>(m)),
+                                    std::max<std::uint32_t>(o, static_cast<std::uint32_t>(m)));
+          }
+        }
+        if (!anyRare) {  // nothing distinctive (an empty game): compare with every log of the teams
+          for (std::size_t o = 0; o < members.size(); ++o) {
+            if (o != m)
+              candidates.emplace_back(static_cast<std::uint32_t>(std::min(o, m)),
+                                      static_cast<std::uint32_t>(std::max(o, m)));
+          }
         }
       }
     }
@@ -158,7 +173,8 @@ Pairing PairLogs(const std::vector<PairingLog>& logs) {
           closest[self] = other;
         }
       }
-      if (s >= kMinPairSimilarity) edges.push_back(Edge{s, TimeZoneDistance(logs[a].header, logs[b].header), a, b});
+      if (s >= kMinPairSimilarity)
+        edges.push_back(Edge{s, TimeZoneDistance(logs[a].header, logs[b].header), a, b});
     }
   }
 
@@ -197,8 +213,21 @@ Pairing PairLogs(const std::vector<PairingLog>& logs) {
       } else if (closestSimilarity[i] >= kMinPairSimilarity) {
         u.reason = UnpairedReason::PartnerTaken;
       }
+      if (closestSimilarity[i] < 0) u.closest = n;
+      if (u.reason == UnpairedReason::TeamsUnmatched || u.reason == UnpairedReason::NoOtherPlayer) {
+        for (std::size_t d = 0; d < n; ++d) {
+          const TLogHeader& h = logs[d].header;
+          if (logs[d].Damaged() && h.HomeAbbr == logs[i].header.HomeAbbr &&
+              h.AwayAbbr == logs[i].header.AwayAbbr && h.User != logs[i].header.User) {
+            u.reason = UnpairedReason::PartnerDamaged;
+            u.closest = d;
+            u.similarity = -1;
+            break;
+          }
+        }
+      }
     }
-    if (closestSimilarity[i] < 0) u.closest = n;
+    if (u.reason == UnpairedReason::Unreadable || u.reason == UnpairedReason::Damaged) u.closest = n;
     result.unpaired.push_back(u);
   }
   return result;

@@ -14,8 +14,8 @@
 
 #include "common/result.h"
 #include "logs/log_format.h"
-#include "monitor/cell_table.h"
-#include "monitor/runtime.h"
+#include "model/cell_table.h"
+#include "model/runtime.h"
 
 namespace rw {
 
@@ -52,12 +52,14 @@ enum class UnpairedReason {
   SameUser,        // only logs of the same user name these teams
   NoOtherPlayer,   // no log of another user holds this game
   PartnerTaken,    // this game's other log is paired with a log alike to this one
+  PartnerDamaged,  // no pair, and a damaged log of another user names the same teams
 };
 
 struct UnpairedLog {
   std::size_t log = 0;
   UnpairedReason reason = UnpairedReason::NoOtherPlayer;
-  std::size_t closest = 0;  // with NoOtherPlayer/PartnerTaken: the most alike log of another user
+  std::size_t closest = 0;  // the most alike log of another user (PartnerDamaged: the damaged log);
+                            // the number of logs when there is none
   double similarity = -1;   // its similarity; -1 when there was none
 };
 

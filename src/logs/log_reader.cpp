@@ -66,13 +66,15 @@ DecodedTables DecodeTables(ByteSpan file, int key, const std::array<std::int32_t
     if (next) runEnd = std::min<std::uint64_t>(end, static_cast<std::uint64_t>(bounds[k + 1]));
     std::string& stream = out.streams[k];
     stream.reserve(stream.size() + static_cast<std::size_t>((runEnd - o) / 2));
-    for (; o < runEnd; o += 2) stream += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
+    for (; o < runEnd; o += 2)
+      stream += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
     if (!next || o != static_cast<std::uint64_t>(bounds[k + 1])) break;
     ++k;
     out.starts[k] = o;
   }
   for (std::size_t j = k + 1; j < out.starts.size(); ++j) out.starts[j] = o;
-  for (; o < end; o += 2) out.streams[k] += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
+  for (; o < end; o += 2)
+    out.streams[k] += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
   out.starts[0] = kLogTablesOffset;
   return out;
 }
@@ -166,11 +168,10 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
     if (Status st = tables[k]->LoadCells(s); !st) {
       // Where the failing line starts in the file: each plain byte is one word.
       const std::int64_t at =
-          st.error().offset < 0 ? -1
-                                : static_cast<std::int64_t>(decoded.starts[k]) + 2 * st.error().offset;
-      tableError = MakeError(st.error().code,
-                             "Table " + std::to_string(k + 1) + " of the log \"" + path + "\": " + st.error().message,
-                             at);
+          st.error().offset < 0 ? -1 : static_cast<std::int64_t>(decoded.starts[k]) + 2 * st.error().offset;
+      tableError = MakeError(
+          st.error().code,
+          "Table " + std::to_string(k + 1) + " of the log \"" + path + "\": " + st.error().message, at);
     }
   }
 

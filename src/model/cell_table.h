@@ -49,7 +49,7 @@ class TCellTable {
   std::string GetCell(std::int32_t col, std::int32_t row) const;
   // The cell's text without a copy; empty for an empty cell. Valid until the table next changes.
   std::string_view CellView(std::int32_t col, std::int32_t row) const;
-  void SetCell(std::int32_t col, std::int32_t row, std::string text);    // outside: ignored
+  void SetCell(std::int32_t col, std::int32_t row, std::string text);  // outside: ignored
   void ClearCells();  // empties every cell; counts and widths stay
 
   std::int32_t ColWidths(std::int32_t col) const;          // 0 for a column outside the table
@@ -98,7 +98,9 @@ class TCellTable {
   void Normalize() const;  // sorts, keeps the last write per cell, drops emptied cells
   const Entry* Find(std::int32_t col, std::int32_t row) const;
   void Store(std::int32_t col, std::int32_t row, std::string_view text);
-  std::string_view TextOf(const Entry& e) const { return std::string_view(arena_).substr(e.offset, e.length); }
+  std::string_view TextOf(const Entry& e) const {
+    return std::string_view(arena_).substr(e.offset, e.length);
+  }
   void Trim();
 
   std::int32_t cols_ = 1;

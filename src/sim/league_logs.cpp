@@ -42,8 +42,9 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
   players.ColCount(13);
   players.RowCount(2 * kPlayersPerTeam + 1);
   (void)players.ColWidths(0, 100);
-  const char* const playerTitles[] = {"Player Name", "Team", "Pos",     "Time",     "Goal", "Asst",     "PIMS",
-                                      "+/-",         "PPG/GA", "SHG/ENG", "Shoot/SA", "Hits", "Player ID"};
+  const char* const playerTitles[] = {"Player Name", "Team", "Pos",      "Time",   "Goal",
+                                      "Asst",        "PIMS", "+/-",      "PPG/GA", "SHG/ENG",
+                                      "Shoot/SA",    "Hits", "Player ID"};
   for (int c = 0; c < 13; ++c) players.SetCell(c, 0, playerTitles[c]);
 
   for (int team = 0; team < 2; ++team) {
@@ -131,7 +132,8 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
   TCellTable& rules = t[4];
   rules.ColCount(6);
   rules.RowCount(2);
-  const char* const ruleTitles[] = {"Skill Level", "Injury", "Hero Rating", "Penalties", "Fighting", "Period Length"};
+  const char* const ruleTitles[] = {"Skill Level", "Injury",   "Hero Rating",
+                                    "Penalties",   "Fighting", "Period Length"};
   const char* const ruleValues[] = {"All-Star", "On", "Off", "On", "Off", "20"};
   for (int c = 0; c < 6; ++c) {
     rules.SetCell(c, 0, ruleTitles[c]);

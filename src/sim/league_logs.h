@@ -10,7 +10,7 @@
 #include "common/datetime.h"
 #include "logs/log_format.h"
 #include "logs/log_writer.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw::sim {
 

@@ -149,8 +149,10 @@ TEST_F(LogReaderTest, BadTableStreamKeepsEarlierTablesAndLeavesLaterOnesEmpty) {
   ASSERT_FALSE(st);
   EXPECT_EQ(ui.beeps, 1);
   // The error names the file byte where the bad line starts: each plain byte is one word.
-  const std::int64_t table3 = 1726 + 2 * static_cast<std::int64_t>(c.Streams[0].size() + c.Streams[1].size() - 2);
-  EXPECT_EQ(st.error().offset, table3 + 2 * static_cast<std::int64_t>(std::string("2,3\r\ncw 0,50\r\n").size()));
+  const std::int64_t table3 =
+      1726 + 2 * static_cast<std::int64_t>(c.Streams[0].size() + c.Streams[1].size() - 2);
+  EXPECT_EQ(st.error().offset,
+            table3 + 2 * static_cast<std::int64_t>(std::string("2,3\r\ncw 0,50\r\n").size()));
   EXPECT_NE(st.error().message.find("Table 3 of the log"), std::string::npos);
   EXPECT_EQ(out[0], in[0]);
   EXPECT_EQ(out[1], in[1]);
