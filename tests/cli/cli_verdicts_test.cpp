@@ -39,10 +39,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-// The line of `out` that mentions `file`, with the verdict or kind it starts with.
+// The line of `out` that names `file` as one of its logs (between tabs).
 std::string LineOf(const std::string& out, const std::string& file) {
   for (const auto& l : Lines(out)) {
-    if (l.find(file) != std::string::npos) return l;
+    if (l.find("\t" + file + "\t") != std::string::npos) return l;
   }
   return "<no line for " + file + ">";
 }

@@ -34,7 +34,8 @@ TEST(LogPairing, OneGameIsAlikeAndRematchesAreNot) {
     EXPECT_EQ(ContentSimilarity(LogOf(game, "A", 0), LogOf(game, "B", 0)), 1.0);
     EXPECT_GT(ContentSimilarity(LogOf(game, "A", 0), LogOf(tampered, "B", 0)), 0.95);
     const auto rematch = sim::LeagueGameTables("BOS", "TOR", seed + 100);
-    mostAlikeRematch = std::max(mostAlikeRematch, ContentSimilarity(LogOf(game, "A", 0), LogOf(rematch, "B", 0)));
+    mostAlikeRematch =
+        std::max(mostAlikeRematch, ContentSimilarity(LogOf(game, "A", 0), LogOf(rematch, "B", 0)));
   }
   EXPECT_LT(mostAlikeRematch, kMinPairSimilarity);
 }
