@@ -60,40 +60,46 @@ int CheckExitCode(const LogCheckResult& r) {
 
 namespace {
 
-nlohmann::json HeaderJson(const TLogHeader& h) {
-  return {{"version", h.Version},        {"user", ForJson(h.User)},     {"logName", ForJson(h.LogName)},
-          {"home", ForJson(h.HomeAbbr)}, {"away", ForJson(h.AwayAbbr)}, {"writtenAt", h.WrittenAt},
+nlohmann::json HeaderJson(const TLogHeader& h, const TextEncoding& enc) {
+  return {{"version", h.Version},
+          {"user", ShowText(h.User, enc)},
+          {"logName", ShowText(h.LogName, enc)},
+          {"home", ShowText(h.HomeAbbr, enc)},
+          {"away", ShowText(h.AwayAbbr, enc)},
+          {"writtenAt", h.WrittenAt},
           {"gameEndAt", h.GameEndAt}};
 }
 
-nlohmann::json DamageJson(const char* which, const std::string& path, const Error& e) {
+nlohmann::json DamageJson(const char* which, const std::string& path, const Error& e,
+                          const TextEncoding& enc) {
   return {{"log", which},
           {"path", ShownPath(path)},
-          {"reason", ForJson(e.message)},
+          {"reason", ShowText(e.message, enc)},
           {"offset", e.offset < 0 ? nlohmann::json(nullptr) : nlohmann::json(e.offset)}};
 }
 
-nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, const std::string& oppPath) {
+nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, const std::string& oppPath,
+                          const TextEncoding& enc) {
   nlohmann::json lines = nlohmann::json::array();
-  for (const auto& l : r.lines) lines.push_back(ForJson(l));
+  for (const auto& l : r.lines) lines.push_back(ShowReportLine(l, enc));
   nlohmann::json verdict = nullptr;
   if (r.verdict == LogCheckVerdict::NoCheats) verdict = "NO CHEATS!";
   if (r.verdict == LogCheckVerdict::AlarmCheats) verdict = "ALARM CHEATS!!!!";
   nlohmann::json damaged = nlohmann::json::array();
-  if (r.OwnDamaged()) damaged.push_back(DamageJson("own", ownPath, r.ownLoad.error()));
-  if (r.OpponentDamaged()) damaged.push_back(DamageJson("opponent", oppPath, r.opponentLoad.error()));
+  if (r.OwnDamaged()) damaged.push_back(DamageJson("own", ownPath, r.ownLoad.error(), enc));
+  if (r.OpponentDamaged()) damaged.push_back(DamageJson("opponent", oppPath, r.opponentLoad.error(), enc));
   nlohmann::json differences = nlohmann::json::array();
   for (const ColumnDifference& d : r.differences) {
     nlohmann::json rows = nlohmann::json::array();
     for (const CellDifference& c : d.rows) {
       rows.push_back({{"row", c.row},
-                      {"identity", ForJson(c.identity)},
-                      {"own", ForJson(c.own)},
-                      {"opponent", ForJson(c.opponent)}});
+                      {"identity", ShowText(c.identity, enc)},
+                      {"own", ShowText(c.own, enc)},
+                      {"opponent", ShowText(c.opponent, enc)}});
     }
     differences.push_back({{"table", kTableNames[d.table]},
                            {"column", d.column},
-                           {"title", ForJson(d.title)},
+                           {"title", ShowText(d.title, enc)},
                            {"rows", rows},
                            {"moreRows", d.moreRows}});
   }
@@ -105,24 +111,25 @@ nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, c
           {"damaged", damaged},
           {"lines", lines},
           {"differences", differences},
-          {"own", HeaderJson(r.own)},
-          {"opponent", HeaderJson(r.opponent)}};
+          {"own", HeaderJson(r.own, enc)},
+          {"opponent", HeaderJson(r.opponent, enc)}};
 }
 
-std::string Shown(const std::string& bytes, bool raw) {
-  return raw ? bytes : Cp1251ToUtf8(bytes);
+std::string Shown(const std::string& bytes, bool raw, const TextEncoding& enc) {
+  return raw ? bytes : ShowReportLine(bytes, enc);
 }
 
 // After the report: each differing column with its records, own text against the opponent's.
-void PrintDetails(const LogCheckResult& r, bool raw, std::ostream& out) {
+void PrintDetails(const LogCheckResult& r, bool raw, const TextEncoding& enc, std::ostream& out) {
   if (r.differences.empty()) return;
   out << "\nDetails:\n";
   for (const ColumnDifference& d : r.differences) {
-    out << kTableNames[d.table] << ", column " << d.column << " \"" << Shown(d.title, raw) << "\":\n";
+    out << kTableNames[d.table] << ", column " << d.column << " \"" << Shown(d.title, raw, enc) << "\":\n";
     for (const CellDifference& c : d.rows) {
       out << "  row " << c.row;
-      if (!c.identity.empty()) out << " (" << Shown(c.identity, raw) << ")";
-      out << ": own \"" << Shown(c.own, raw) << "\", opponent \"" << Shown(c.opponent, raw) << "\"\n";
+      if (!c.identity.empty()) out << " (" << Shown(c.identity, raw, enc) << ")";
+      out << ": own \"" << Shown(c.own, raw, enc) << "\", opponent \"" << Shown(c.opponent, raw, enc)
+          << "\"\n";
     }
     if (d.moreRows > 0) out << "  and " << d.moreRows << " more rows\n";
   }
@@ -221,8 +228,9 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
       return std::array<const TCellTable*, kLogTableCount>{&l.tables[0], &l.tables[1], &l.tables[2],
                                                            &l.tables[3], &l.tables[4]};
     };
-    const LogCheckResult r = CompareLoadedLogs({own.path, own.header, tablesOf(own), own.load},
-                                               {opp.path, opp.header, tablesOf(opp), opp.load}, ui, locale);
+    const LogCheckResult r =
+        CompareLoadedLogs({own.path, own.header, tablesOf(own), own.load},
+                          {opp.path, opp.header, tablesOf(opp), opp.load}, ui, locale, o.text);
     const int code = CheckExitCode(r);
     const char* verdict = code == kExitOk              ? "NO CHEATS!"
                           : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"
@@ -233,7 +241,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     cheating += code == kExitCheckCheats;
     refused += code != kExitOk && code != kExitCheckWarnings && code != kExitCheckCheats;
     if (o.json) {
-      auto j = ResultJson(r, own.path, opp.path);
+      auto j = ResultJson(r, own.path, opp.path, o.text);
       j["ownPath"] = ShownPath(own.path);
       j["opponentPath"] = ShownPath(opp.path);
       j["similarity"] = pairing.pairs[k].similarity;
@@ -243,7 +251,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
           << r.warnings << ", errors " << r.errors << ", cheats " << r.cheats << "\n";
       if (o.details) {
         std::ostringstream d;
-        PrintDetails(r, o.raw, d);
+        PrintDetails(r, o.raw, o.text, d);
         std::string text = d.str();
         if (!text.empty()) out << text.substr(1);  // without the blank line that follows a report
       }
@@ -258,9 +266,10 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     unpaired += u.reason != UnpairedReason::Damaged && u.reason != UnpairedReason::Unreadable;
     const std::string reason = ReasonText(u, logs);
     if (o.json) {
-      left.push_back({{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ForJson(reason)}});
+      left.push_back(
+          {{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ShowText(reason, o.text)}});
     } else {
-      out << kind << "\t" << FileNameOf(logs[u.log].path) << "\t" << Shown(reason, o.raw) << "\n";
+      out << kind << "\t" << FileNameOf(logs[u.log].path) << "\t" << Shown(reason, o.raw, o.text) << "\n";
     }
   }
   const std::size_t pairs = pairing.pairs.size();
@@ -298,15 +307,15 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
 
 int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.pairsDir.empty()) return RunPairs(o, out, err);
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   PlainLocale locale;
   LogCheckState state;
-  const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale);
+  const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale, o.text);
   if (o.json) {
-    out << ResultJson(r, o.own, o.opponent).dump(2) << "\n";
+    out << ResultJson(r, o.own, o.opponent, o.text).dump(2) << "\n";
   } else {
-    for (const auto& line : r.lines) out << Shown(line, o.raw) << "\n";
-    if (o.details) PrintDetails(r, o.raw, out);
+    for (const auto& line : r.lines) out << Shown(line, o.raw, o.text) << "\n";
+    if (o.details) PrintDetails(r, o.raw, o.text, out);
   }
   PrintLoadProblems(r, o.own, o.opponent, err);
   return CheckExitCode(r);

@@ -51,12 +51,13 @@ std::string DefaultProgramFolder() {
 // Prints what a person watching the main window would notice.
 void ReportChanges(Monitor& m, std::ostream& out) {
   m.window.Subscribe([&m, &out](const WindowChange& c) {
+    const TextEncoding& enc = m.rt.Text;
     if (c.kind == WindowChange::Kind::Panel && c.which == 1) {
-      out << Cp1251ToUtf8(m.window.Panel(1).substr(1)) << "\n";
+      out << ShowText(m.window.Panel(1).substr(1), enc) << "\n";
     } else if (c.kind == WindowChange::Kind::Label && (c.which == static_cast<int>(LabelId::Label1) ||
                                                        c.which == static_cast<int>(LabelId::Label2) ||
                                                        c.which == static_cast<int>(LabelId::Label3))) {
-      out << Cp1251ToUtf8(m.window.Label(static_cast<LabelId>(c.which))) << "\n";
+      out << ShowText(m.window.Label(static_cast<LabelId>(c.which)), enc) << "\n";
     }
   });
 }
@@ -68,15 +69,16 @@ struct GameEndRecord {
 };
 
 void ReportGameEnd(Monitor& m, const GameEndRecord& rec, std::ostream& out) {
+  const TextEncoding& enc = m.rt.Text;
   out << "Game end " << m.GameEndsHandled() << "\n";
   if (rec.log && *rec.log) {
-    out << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label11)) << "\n";
+    out << "  " << ShowText(m.window.Label(LabelId::Label11), enc) << "\n";
   } else {
     out << "  Log: not written" << (rec.log ? ": " + rec.log->error().Describe() : std::string()) << "\n";
   }
   if (rec.stat && *rec.stat) {
     for (LabelId id : {LabelId::Label4, LabelId::Label7, LabelId::Label8})
-      out << "  " << Cp1251ToUtf8(m.window.Label(id)) << "\n";
+      out << "  " << ShowText(m.window.Label(id), enc) << "\n";
   } else {
     out << "  Statistics: not written"
         << (rec.stat ? ": " + rec.stat->error().Describe() : std::string(" (the log was not written)"))
@@ -87,6 +89,19 @@ void ReportGameEnd(Monitor& m, const GameEndRecord& rec, std::ostream& out) {
 }  // namespace
 
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
+  // A name typed on this host is the host's text; logs and file names want the code page's.
+  std::string user;
+  if (!o.user.empty()) {
+    auto name = o.text.FromHost(o.user);
+    if (!name) {
+      err << "watch: --user \"" << o.user << "\": " << name.error().message
+          << ". Choose the code page that holds the name with --code-page (" << kKnownCodePagesText
+          << "; `rinkwarden-cli settings --code-page N` keeps it), or another name.\n";
+      return kExitUsage;
+    }
+    user = std::move(*name);
+  }
+
   const std::string programFolder = o.programFolder.empty() ? DefaultProgramFolder()
                                     : (o.programFolder.back() == '/' || o.programFolder.back() == '\\')
                                         ? o.programFolder
@@ -126,7 +141,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   PortableMachineValues machine = HostMachineValues();
   if (!documents.empty()) machine.documentsFolder = documents;
   PortableRegistry registry(DefaultPortableStoreFolder(), machine, err);
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   SystemClock clock;
   PrintingShell shell(out);
   PlainLocale locale;
@@ -140,11 +155,11 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     current.stat = save(m);
     return *current.stat;
   };
-  Monitor monitor(MonitorEnv{*link, registry, ui, clock, shell, locale, programFolder}, ops);
+  Monitor monitor(MonitorEnv{*link, registry, ui, clock, shell, locale, programFolder, false, o.text}, ops);
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });
-  if (!o.user.empty()) monitor.rt.UserName = o.user;
+  if (!user.empty()) monitor.rt.UserName = user;
   if (!o.logFolder.empty()) {
     monitor.rt.LogFolder = o.logFolder;
     std::error_code ec;

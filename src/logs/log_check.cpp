@@ -34,10 +34,10 @@ constexpr TableNames kTables[kLogTableCount] = {
 };
 
 void HeaderLines(std::vector<std::string>& lines, int& warnings, const TLogHeader& h, const std::string& path,
-                 ILocale& locale) {
+                 ILocale& locale, const TextEncoding& text) {
   lines.push_back("Log from user: " + h.User);
   lines.push_back("Log origname: " + h.LogName);
-  if (AsciiLower(FileNameOf(path)) == AsciiLower(h.LogName)) {
+  if (AsciiLower(text.TextOfHostName(FileNameOf(path))) == AsciiLower(h.LogName)) {
     lines.push_back("Name check: OK");
   } else {
     lines.push_back("Log name check: Warning!!! filename was changed!!!");
@@ -104,12 +104,13 @@ void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const
 }  // namespace
 
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
-                         IUi& ui, ILocale& locale) {
+                         IUi& ui, ILocale& locale, const TextEncoding& text) {
   LogCheckResult result;
 
   for (const std::string* p : {&ownPath, &opponentPath}) {
     if (!FileExists(*p)) {
-      ui.ShowMessage("File " + *p + " not exist.", kWarningCaption, MessageIcon::Warning);
+      ui.ShowMessage("File " + text.TextOfHostName(*p) + " not exist.", kWarningCaption,
+                     MessageIcon::Warning);
       result.outcome = LogCheckOutcome::MissingFile;
       return result;
     }
@@ -128,11 +129,12 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
   const LogTables own = state.UserGrids();
   const LogTables opp = state.OppGrids();
   return CompareLoadedLogs({ownPath, a, {own[0], own[1], own[2], own[3], own[4]}, ownLoad},
-                           {opponentPath, b, {opp[0], opp[1], opp[2], opp[3], opp[4]}, oppLoad}, ui, locale);
+                           {opponentPath, b, {opp[0], opp[1], opp[2], opp[3], opp[4]}, oppLoad}, ui, locale,
+                           text);
 }
 
 LogCheckResult CompareLoadedLogs(const LogUnderCheck& ownLog, const LogUnderCheck& oppLog, IUi& ui,
-                                 ILocale& locale) {
+                                 ILocale& locale, const TextEncoding& text) {
   LogCheckResult result;
   result.own = ownLog.header;
   result.opponent = oppLog.header;
@@ -153,8 +155,8 @@ LogCheckResult CompareLoadedLogs(const LogUnderCheck& ownLog, const LogUnderChec
 
   auto& lines = result.lines;
   lines.push_back(kLogReportSeparator);
-  HeaderLines(lines, result.warnings, a, ownLog.path, locale);
-  HeaderLines(lines, result.warnings, b, oppLog.path, locale);
+  HeaderLines(lines, result.warnings, a, ownLog.path, locale, text);
+  HeaderLines(lines, result.warnings, b, oppLog.path, locale, text);
   if (a.User == b.User) {
     lines.push_back("Warning!!! Usernames in Your and Opponent Logs are equals.");
     lines.push_back("Maybe Opponent send to you Your Log.");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/outside.h"
 #include "logs/log_format.h"
 #include "logs/log_reader.h"
@@ -78,8 +79,10 @@ inline const std::string kLogReportSeparator(70, '*');
 inline constexpr char kColumnOk[] = ": \xCE\xCA";
 
 // Runs the check on the two paths (system paths) and returns what the report memo shows.
+// `text` turns the host's file names into the code page for the name check and the messages,
+// so a log keeps passing the check after it travelled between Windows and a UTF-8 host.
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
-                         IUi& ui, ILocale& locale);
+                         IUi& ui, ILocale& locale, const TextEncoding& text = {});
 
 // A log already read by EnCoding: its path, header, tables and the reader's result.
 struct LogUnderCheck {
@@ -92,6 +95,6 @@ struct LogUnderCheck {
 // The check from its version test on (steps 6 to 9) over two logs read before; for callers
 // that read many logs once, such as a league's folder of logs.
 LogCheckResult CompareLoadedLogs(const LogUnderCheck& own, const LogUnderCheck& opponent, IUi& ui,
-                                 ILocale& locale);
+                                 ILocale& locale, const TextEncoding& text = {});
 
 }  // namespace rw
