@@ -74,9 +74,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
               "After the report: for each column that differs, its records with both logs' texts");
   c->add_flag("--raw", check.raw, "Print the report's own bytes (the text code page), not UTF-8");
   c->add_flag("--json", check.json, "Print a machine-readable result (always with the differences)");
-  c->footer(std::string(kPairingRule) + "
-
-" + kExitCodes);
+  c->footer(std::string(kPairingRule) + "\n\n" + kExitCodes);
 
   ShowOptions show;
   auto* s = app.add_subcommand("show", "Show a log's header and its five tables.");
