@@ -21,6 +21,9 @@ namespace {
 
 // The tables as the report's headings name them.
 constexpr const char* kTableNames[kLogTableCount] = {"Roster", "Players", "Teams", "Summary", "Rules"};
+// Texts of the system arrive converted; a host path that is not UTF-8 (a file saved under the
+// raw bytes of a code page) is printed with U+FFFD where JSON cannot carry its bytes.
+constexpr auto kReplaceBadUtf8 = nlohmann::json::error_handler_t::replace;
 
 const char* OutcomeName(LogCheckOutcome o) {
   switch (o) {
@@ -285,7 +288,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
                             {"damaged", damaged},
                             {"unreadable", unreadable},
                             {"unpaired", unpaired}}}}
-               .dump(2)
+               .dump(2, ' ', false, kReplaceBadUtf8)
         << "\n";
   } else {
     out << "Total: " << pairs << " pairs, " << clean << " without cheats, " << flagged
@@ -312,7 +315,7 @@ int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   LogCheckState state;
   const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale, o.text);
   if (o.json) {
-    out << ResultJson(r, o.own, o.opponent, o.text).dump(2) << "\n";
+    out << ResultJson(r, o.own, o.opponent, o.text).dump(2, ' ', false, kReplaceBadUtf8) << "\n";
   } else {
     for (const auto& line : r.lines) out << Shown(line, o.raw, o.text) << "\n";
     if (o.details) PrintDetails(r, o.raw, o.text, out);
