@@ -71,7 +71,12 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   IGameLink* link = &imageLink;
   std::string documents;
   if (o.simulate) {
-    auto game = SetUpSimulatedGame(o.gameFile, programFolder + "sim", 2007);
+    auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
+    if (!chosen) {
+      err << "watch: " << chosen.error().Describe() << "\n";
+      return chosen.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
+    }
+    auto game = SetUpSimulatedGame(std::move(*chosen), programFolder + "sim", 2007);
     if (!game) {
       err << "watch: " << game.error().Describe() << "\n";
       return kExitFailed;
