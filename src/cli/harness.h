@@ -4,13 +4,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "common/datetime.h"
 #include "common/outside.h"
 #include "common/result.h"
-#include "sim/simulator.h"
+#include "sim/simulated_game.h"
 
 namespace rw::cli {
 
@@ -28,25 +27,9 @@ class SteppingClock : public IClock {
   std::int64_t elapsedMs_ = 0;
 };
 
-struct SimulatedGame {
-  std::unique_ptr<sim::GameSimulator> simulator;
-  std::string gameFolder;       // system path ending in "\"
-  std::string documentsFolder;  // system path: holds NHL07\exhibition.exh
-};
-
-// The game to simulate: `game` names a built-in game ("default", "overtime", "shootout") or a
-// description file; without it, `seed` draws a generated game (teams "HOME:AWAY" by
-// abbreviation, or drawn from the seed when empty); without both, the built-in default game.
-Result<sim::GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
-                                        const std::string& teams = "");
-
-// Writes the game's roster archive and exhibition save below `folder` (a system path), so the
-// roster reader finds every player of the game's two teams, and builds the simulator.
-// `codeSeed` varies the filler of the simulated code section.
-Result<SimulatedGame> SetUpSimulatedGame(sim::GameDescription game, const std::string& folder,
-                                         std::uint32_t codeSeed);
-// The same for the game ChooseGame(gameFile, nullopt) gives.
-Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
-                                         std::uint32_t codeSeed);
+// The simulated game and its files on disk live with the simulator.
+using sim::ChooseGame;
+using sim::SetUpSimulatedGame;
+using sim::SimulatedGame;
 
 }  // namespace rw::cli

@@ -1,26 +1,25 @@
-#include "cli/harness.h"
+#include "sim/simulated_game.h"
 
 #include "common/files.h"
 #include "common/paths.h"
-#include "sim/game_description.h"
 #include "sim/game_generator.h"
 #include "sim/roster_fixture.h"
 
-namespace rw::cli {
+namespace rw::sim {
 
-Result<sim::GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
-                                        const std::string& teams) {
+Result<GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
+                                   const std::string& teams) {
   if (!game.empty()) {
     // A built-in name wins over a file of that name in the current folder ("./default" reaches it).
-    if (sim::BuiltInGameJson(game)) return sim::BuiltInGame(game);
+    if (BuiltInGameJson(game)) return BuiltInGame(game);
     auto text = ReadWholeFile(game, 16 * 1024 * 1024);
     if (!text) return text.error();
-    auto parsed = sim::ParseGameDescription(ToString(*text));
+    auto parsed = ParseGameDescription(ToString(*text));
     if (!parsed) return MakeError(parsed.error().code, game + ": " + parsed.error().message);
     return parsed;
   }
-  if (!seed) return sim::BuiltInGame(sim::BuiltInGameNames().front());
-  sim::GeneratorChoice choice;
+  if (!seed) return BuiltInGame(BuiltInGameNames().front());
+  GeneratorChoice choice;
   if (!teams.empty()) {
     const auto colon = teams.find(':');
     if (colon == std::string::npos)
@@ -28,7 +27,7 @@ Result<sim::GameDescription> ChooseGame(const std::string& game, std::optional<s
     choice.home = teams.substr(0, colon);
     choice.away = teams.substr(colon + 1);
   }
-  return sim::GenerateGame(*seed, choice);
+  return GenerateGame(*seed, choice);
 }
 
 Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
@@ -38,7 +37,7 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
   return SetUpSimulatedGame(std::move(*game), folder, codeSeed);
 }
 
-Result<SimulatedGame> SetUpSimulatedGame(sim::GameDescription game, const std::string& folder,
+Result<SimulatedGame> SetUpSimulatedGame(GameDescription game, const std::string& folder,
                                          std::uint32_t codeSeed) {
   SimulatedGame out;
   CreateFolder(folder);
@@ -47,11 +46,11 @@ Result<SimulatedGame> SetUpSimulatedGame(sim::GameDescription game, const std::s
   CreateFolder(out.gameFolder);
   CreateFolder(out.documentsFolder);
 
-  sim::RosterFixtureInput roster;
+  RosterFixtureInput roster;
   roster.GameFolder = out.gameFolder;
   roster.DocumentsFolder = out.documentsFolder;
   for (const auto& team : game.teams) {
-    sim::FixtureTeam t;
+    FixtureTeam t;
     t.Name = team.name;
     t.Abbr = team.abbreviation;
     for (std::size_t j = 0; j < t.Players.size(); ++j) {
@@ -60,16 +59,16 @@ Result<SimulatedGame> SetUpSimulatedGame(sim::GameDescription game, const std::s
     }
     roster.Teams.push_back(std::move(t));
   }
-  sim::ApplySourceMix(roster);
-  auto written = sim::WriteRosterFixture(roster);
+  ApplySourceMix(roster);
+  auto written = WriteRosterFixture(roster);
   if (!written) return written.error();
 
-  sim::SimOptions options;
+  SimOptions options;
   options.seed = codeSeed;
   options.gameFolder = out.gameFolder;
   options.exhibitionSavePath = written->ExhibitionPath;
-  out.simulator = std::make_unique<sim::GameSimulator>(std::move(game), options);
+  out.simulator = std::make_unique<GameSimulator>(std::move(game), options);
   return out;
 }
 
-}  // namespace rw::cli
+}  // namespace rw::sim
