@@ -32,6 +32,7 @@ struct MonitorEnv {
   ILocale& locale;
   std::string programFolder;  // system path of the program's folder, with its trailing "\"
   bool win9x = false;         // the Windows 9x platform family (user name from another key)
+  TextEncoding text{};        // the installation's text code page (becomes rt.Text)
 };
 
 class Monitor;
