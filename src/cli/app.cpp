@@ -93,10 +93,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       ->delimiter(',');
   s->add_option("--width", show.width, "With --format text: line width (default: $COLUMNS, else 100)")
       ->check(CLI::Range(20, 10000));
-  s->footer(
-      std::string("show --format csv prints UTF-8 for terminals and scripts; export --format csv writes\n"
-                  "the files in the text code page, byte for byte as the monitor writes them.\n") +
-      kExitCodes);
+  s->footer(std::string(
+                "show --format csv prints UTF-8 for terminals and scripts; export --format csv writes\n"
+                "the files in the text code page, byte for byte as the monitor writes them. The code page:\n"
+                "the stored setting (see `settings`), or --code-page N for one run.\n") +
+            kExitCodes);
 
   ExportOptions exp;
   auto* e = app.add_subcommand("export", "Export a log's statistics tables as XLS, CSV or HTML files.");

@@ -15,6 +15,10 @@
 namespace rw::cli {
 namespace {
 
+// Texts of the system arrive converted; a host path that is not UTF-8 (a file saved under the
+// raw bytes of a code page) is printed with U+FFFD where JSON cannot carry its bytes.
+constexpr auto kReplaceBadUtf8 = nlohmann::json::error_handler_t::replace;
+
 const char* OutcomeName(LogCheckOutcome o) {
   switch (o) {
     case LogCheckOutcome::Report:
@@ -166,7 +170,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
                             {"cheats", cheating},
                             {"refused", refused},
                             {"unpaired", unpaired}}}}
-               .dump(2)
+               .dump(2, ' ', false, kReplaceBadUtf8)
         << "\n";
   } else {
     out << "Total: " << pairs.size() << " pairs, " << clean << " without cheats, " << flagged
@@ -192,7 +196,7 @@ int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   LogCheckState state;
   const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale, o.text);
   if (o.json) {
-    out << ResultJson(r, o.text).dump(2) << "\n";
+    out << ResultJson(r, o.text).dump(2, ' ', false, kReplaceBadUtf8) << "\n";
   } else {
     for (const auto& line : r.lines) out << Shown(line, o.raw, o.text) << "\n";
   }

@@ -13,6 +13,7 @@
 #include "common/outside.h"
 #include "common/result.h"
 #include "gamelink/addresses.h"
+#include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "logs/log_check.h"
 #include "model/main_window.h"
@@ -54,6 +55,7 @@ class Monitor {
   MainWindowState window;
   RuntimeValues rt;
   DataAddresses addresses;
+  ReadBuffer codeBuffer;  // the game's code section, kept between discoveries
 
   MonitorEnv& env() { return env_; }
 

@@ -208,6 +208,20 @@ TEST(CliText, UserNameTypedInUtf8GoesIntoTheLogAndBack) {
           "--code-page N` keeps it), or another name.\n");
 }
 
+// A log mailed from Windows and saved by a tool that keeps bytes has a name that is not UTF-8.
+TEST(CliText, PairsOfLogsUnderRawCodePageNames) {
+  test::TempDir dir;
+  const std::string raw = "\xC8\xE2\xE0\xED";
+  const std::string own = WriteLog(dir.path(), raw, 1251, "x");
+  fs::rename(own, dir.path() / (raw + "__BOS-TOR__05_03_07__21_14_33.log"));
+  WriteLog(dir.path(), "Player2", 1251, "x");
+  auto r = RunCli({"check", "--pairs", dir.str(), "--json", "--code-page", "1251"});
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  const auto j = nlohmann::json::parse(r.out);
+  ASSERT_EQ(j["pairs"].size(), 1u);
+  EXPECT_EQ(j["pairs"][0]["warnings"], 0);  // the raw name passes the name check too
+}
+
 TEST(CliText, StoredCodePageIsUsedUnlessTheRunSaysOtherwise) {
   test::TempDir dir;
   IsolatedHome home(dir.path());
