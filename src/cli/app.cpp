@@ -14,7 +14,24 @@ namespace {
 constexpr const char* kExitCodes =
     "Exit codes: 0 success, 1 the command failed, 2 usage error.\n"
     "check: 0 NO CHEATS!, 3 warnings or errors without cheats, 4 cheats (ALARM CHEATS!!!!),\n"
-    "       5 the check was refused (missing file, same file twice, unreadable log, other teams).";
+    "       5 the check was refused (missing file, same file twice, unreadable log, other teams),\n"
+    "       6 a log is damaged (cut short or corrupt after its header): the report compares it only as\n"
+    "         far as it loaded, and stderr names the file and the byte. A damaged log is not a cheat.\n"
+    "check --pairs: 4 when any pair has cheats, else 6 when any log is damaged or unreadable, else 3\n"
+    "       when any pair has warnings or errors, else 5 when a pair was refused, else 0; 1 when the\n"
+    "       folder holds no pair and no damaged log.";
+
+constexpr const char* kPairingRule =
+    "Pairing (--pairs): two logs are one game's when they name the same home and away teams, come\n"
+    "from different users and hold the same game. The content decides: over the player statistics,\n"
+    "the team statistics and the game summary, the share of cells that agree among those that carry\n"
+    "a value (not empty, not zero) in either log, leaving out the columns that only name a record\n"
+    "(player name, team, position, player ID). Logs of one game agree in nearly all of them, a cheat\n"
+    "changes a few; two games of a rematch differ in most. Pairs need at least 50 % alike and are\n"
+    "taken most alike first, each log into one pair. Game-end times are each player's local time, so\n"
+    "they only break ties (allowing for whole half-hours of time-zone difference). Logs without a\n"
+    "pair are listed with the reason: damaged, unreadable, teams unmatched, same user, no log of the\n"
+    "other player, or this game's other log already paired.";
 
 constexpr const char* kGameHelp =
     "A built-in game (default, overtime, shootout) or a game description file (JSON)";
@@ -74,12 +91,12 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto* c = app.add_subcommand("check", "Compare your own log with the opponent's log.");
   c->add_option("own", check.own, "Your own log");
   c->add_option("opponent", check.opponent, "The opponent's log");
-  c->add_option("--pairs", check.pairsDir, "Check every pair of logs of one game in this folder");
-  c->add_option("--pair-minutes", check.pairMinutes, "With --pairs: game ends at most this far apart")
-      ->capture_default_str();
+  c->add_option("--pairs", check.pairsDir, "Pair the logs in this folder by game and check each pair");
+  c->add_flag("--details", check.details,
+              "After the report: for each column that differs, its records with both logs' texts");
   c->add_flag("--raw", check.raw, "Print the report's own bytes (the text code page), not UTF-8");
-  c->add_flag("--json", check.json, "Print a machine-readable result");
-  c->footer(kExitCodes);
+  c->add_flag("--json", check.json, "Print a machine-readable result (always with the differences)");
+  c->footer(std::string(kPairingRule) + "\n\n" + kExitCodes);
 
   ShowOptions show;
   auto* s = app.add_subcommand("show", "Show a log's header and its five tables.");

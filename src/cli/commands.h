@@ -10,6 +10,8 @@
 
 #include "common/codepage.h"
 
+#include "cli/app.h"
+
 namespace rw {
 struct LogCheckResult;
 }
@@ -17,14 +19,15 @@ struct LogCheckResult;
 namespace rw::cli {
 
 // Exit codes of `check` beyond the shared ones (app.h).
-inline constexpr int kExitCheckWarnings = 3;  // warnings or errors, no cheats
-inline constexpr int kExitCheckCheats = 4;    // "ALARM CHEATS!!!!"
-inline constexpr int kExitCheckRefused = 5;   // the check was refused (message on stderr)
+inline constexpr int kExitCheckWarnings = 3;            // warnings or errors, no cheats
+inline constexpr int kExitCheckCheats = 4;              // "ALARM CHEATS!!!!"
+inline constexpr int kExitCheckRefused = 5;             // the check was refused (message on stderr)
+inline constexpr int kExitCheckDamaged = kExitDamaged;  // the report shows only what loaded
 
 struct CheckOptions {
   std::string own, opponent;
-  std::string pairsDir;  // non-empty: check every pair of logs in this folder
-  int pairMinutes = 15;  // game ends at most this far apart form a pair
+  std::string pairsDir;  // non-empty: pair the logs in this folder by game and check each pair
+  bool details = false;  // after the report: the records of every column that differs
   bool raw = false;
   bool json = false;
   TextEncoding text;  // the installation's text code page
