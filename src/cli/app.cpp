@@ -1,10 +1,12 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <ostream>
 
 #include "cli/commands.h"
 #include "cli/text.h"
+#include "sim/game_description.h"
 
 namespace rw::cli {
 namespace {
@@ -31,6 +33,25 @@ constexpr const char* kPairingRule =
     "pair are listed with the reason: damaged, unreadable, teams unmatched, same user, no log of the\n"
     "other player, or this game's other log already paired.";
 
+constexpr const char* kGameHelp =
+    "A built-in game (default, overtime, shootout) or a game description file (JSON)";
+constexpr const char* kTeamsHelp =
+    "With --seed: HOME:AWAY, the abbreviations of the league teams to play (default: drawn from the seed)";
+
+// A built-in game's name or an existing file.
+CLI::Validator GameValidator() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (sim::BuiltInGameJson(value)) return {};
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(value, ec)) return {};
+        std::string names;
+        for (const auto& n : sim::BuiltInGameNames()) names += (names.empty() ? "" : ", ") + n;
+        return "no built-in game (" + names + ") and no file named " + value;
+      },
+      "GAME|FILE");
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -48,9 +69,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
   WatchOptions watch;
   auto* w = app.add_subcommand("watch", "Run the monitor against a game source and report what it sees.");
-  auto* sim = w->add_flag("--simulate", watch.simulate, "Watch the built-in simulated game");
-  w->add_option("--game", watch.gameFile, "With --simulate: a game description file (JSON)")
-      ->check(CLI::ExistingFile);
+  auto* sim = w->add_flag("--simulate", watch.simulate, "Watch a simulated game (the built-in default game)");
+  w->add_option("--game", watch.gameFile, kGameHelp)->check(GameValidator());
+  w->add_option("--seed", watch.seed, "With --simulate: play the generated game of this seed");
+  w->add_option("--teams", watch.teams, kTeamsHelp);
   auto* img = w->add_option("--image", watch.imageFile, "Watch a memory image (a game in progress)")
                   ->check(CLI::ExistingFile);
   w->add_flag("--end", watch.end, "With --image: the game ends after the first tick");
@@ -107,9 +129,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto* m = app.add_subcommand("simulate",
                                "Play a simulated game watched by two monitors, write both players' logs and "
                                "statistics, and check the logs.");
-  m->add_option("--out", simulate.outDir, "Folder that receives both players' files")->required();
-  m->add_option("--game", simulate.gameFile, "A game description file (JSON)")->check(CLI::ExistingFile);
-  m->add_option("--seed", simulate.seed, "Seed for the simulated clock and the game's details");
+  m->add_option("--out", simulate.outDir, "Folder that receives both players' files (required to play)");
+  m->add_option("--game", simulate.gameFile, kGameHelp)->check(GameValidator());
+  m->add_option("--seed", simulate.seed,
+                "Play the generated game of this seed (with --game: only the clock and the code's filler)");
+  m->add_option("--teams", simulate.teams, kTeamsHelp);
+  m->add_flag("--print-game", simulate.printGame,
+              "Write the game's description (JSON) to the output instead of playing it");
   m->add_option("--tamper", simulate.tamper,
                 "TABLE:COL:ROW=TEXT changes one cell of the opponent's log before the check "
                 "(TABLE: PlayerGrid, PlayerStat, StatGrid, SummaryGrid or RulesGrid)");
@@ -162,7 +188,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   if (s->parsed()) return RunShow(show, out, err);
   if (e->parsed()) return RunExport(exp, out, err);
-  if (m->parsed()) return RunSimulate(simulate, out, err);
+  if (m->parsed()) {
+    if (simulate.outDir.empty() && !simulate.printGame) {
+      err << "simulate: give --out FOLDER, or --print-game\n";
+      return kExitUsage;
+    }
+    return RunSimulate(simulate, out, err);
+  }
   out << app.help();
   return kExitOk;
 }

@@ -95,7 +95,12 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   if (o.simulate) {
     HostOptions quiet = hostOptions;
     quiet.errors = nullptr;
-    auto game = SetUpSimulatedGame(o.gameFile, MakeHost(quiet).programFolder + "sim", 2007);
+    auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
+    if (!chosen) {
+      err << "watch: " << chosen.error().Describe() << "\n";
+      return chosen.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
+    }
+    auto game = SetUpSimulatedGame(std::move(*chosen), MakeHost(quiet).programFolder + "sim", 2007);
     if (!game) {
       err << "watch: " << game.error().Describe() << "\n";
       return kExitFailed;
