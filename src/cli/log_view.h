@@ -6,7 +6,7 @@
 #include <string>
 
 #include "logs/log_format.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw::cli {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "common/registry_keys.h"
 #include "common/outside.h"
+#include "common/registry_keys.h"
 #include "gamedata/tdb_access.h"
 #include "gamelink/addresses.h"
 #include "gamelink/game_link.h"
-#include "monitor/runtime.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
+#include "model/runtime.h"
 #include "shell/registry.h"
 
 namespace rw {

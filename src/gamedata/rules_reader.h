@@ -6,7 +6,7 @@
 
 #include "gamelink/addresses.h"
 #include "gamelink/game_link.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw {
 

@@ -7,8 +7,8 @@
 
 #include "gamelink/addresses.h"
 #include "gamelink/game_link.h"
-#include "monitor/runtime.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
+#include "model/runtime.h"
 
 namespace rw {
 

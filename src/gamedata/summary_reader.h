@@ -9,7 +9,7 @@
 #include "gamedata/stat_reader.h"
 #include "gamelink/addresses.h"
 #include "gamelink/game_link.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw {
 

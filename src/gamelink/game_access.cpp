@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "shell/main_window.h"
+#include "model/main_window.h"
 
 namespace rw {
 

@@ -5,7 +5,7 @@
 #include "common/datetime.h"
 #include "common/files.h"
 #include "common/paths.h"
-#include "monitor/runtime.h"
+#include "model/runtime.h"
 
 namespace rw {
 namespace {

@@ -11,7 +11,7 @@
 #include "common/outside.h"
 #include "logs/log_format.h"
 #include "logs/log_reader.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw {
 

@@ -11,9 +11,9 @@
 #include "common/outside.h"
 #include "common/result.h"
 #include "logs/log_format.h"
-#include "monitor/cell_table.h"
-#include "monitor/runtime.h"
-#include "shell/main_window.h"
+#include "model/cell_table.h"
+#include "model/main_window.h"
+#include "model/runtime.h"
 
 namespace rw {
 

@@ -12,8 +12,8 @@
 #include "common/outside.h"
 #include "common/result.h"
 #include "logs/log_format.h"
-#include "monitor/runtime.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
+#include "model/runtime.h"
 
 namespace rw {
 

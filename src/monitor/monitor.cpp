@@ -1,5 +1,5 @@
-#include "common/registry_keys.h"
 #include "monitor/monitor.h"
+#include "common/registry_keys.h"
 
 #include <exception>
 

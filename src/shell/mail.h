@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/outside.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
 
 namespace rw {
 

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "common/registry_keys.h"
-#include "monitor/runtime.h"
+#include "model/runtime.h"
 #include "shell/registry.h"
 #include "shell/stat_export.h"
 
 namespace rw {
-
 
 // LogFolder := LogPath from the registry; when that is empty, the program's folder followed by
 // "Logs" (no trailing "\"). The folder is then created, one level; a failure is not reported

@@ -1,5 +1,5 @@
-#include "common/registry_keys.h"
 #include "shell/stat_export.h"
+#include "common/registry_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -14,9 +14,9 @@
 #include "common/bytes.h"
 #include "common/outside.h"
 #include "common/result.h"
-#include "monitor/cell_table.h"
-#include "monitor/runtime.h"
-#include "shell/main_window.h"
+#include "model/cell_table.h"
+#include "model/main_window.h"
+#include "model/runtime.h"
 #include "shell/registry.h"
 
 namespace rw {

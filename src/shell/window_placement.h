@@ -9,7 +9,6 @@
 
 namespace rw {
 
-
 struct WindowPlacement {
   bool maximized = false;
   std::int32_t left = 0, top = 0, width = 793, height = 625;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gamelink/memory_link.h"
-#include "shell/main_window.h"
+#include "model/main_window.h"
 
 namespace rw {
 namespace {

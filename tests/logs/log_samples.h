@@ -14,7 +14,7 @@
 #include "common/bytes.h"
 #include "common/datetime.h"
 #include "logs/log_writer.h"
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw::test {
 

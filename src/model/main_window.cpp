@@ -1,4 +1,4 @@
-#include "shell/main_window.h"
+#include "model/main_window.h"
 
 namespace rw {
 

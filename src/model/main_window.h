@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 namespace rw {
 

@@ -1,4 +1,4 @@
-#include "monitor/cell_table.h"
+#include "model/cell_table.h"
 
 #include <gtest/gtest.h>
 
