@@ -259,6 +259,9 @@ std::string WineGameLink::GamePrefix() {
 std::optional<std::string> WineGameLink::ExecutablePath() {
   const auto pid = FindGame(kGameWindowTitle);
   if (!pid) return std::nullopt;
+  // Every Windows path of this game (its folder, the documents folder its registry names) is
+  // one of its own prefix: let its drives stand for the drive letters from now on.
+  SetWinePrefix(GamePrefix());
   // Wine starts the command line with the executable's Windows path, as the program sees it.
   const std::string cmdline = ReadProcFile(*pid, "cmdline");
   std::string first = cmdline.substr(0, cmdline.find('\0'));
