@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 
 #include "common/files.h"
 #include "gamedata/viv.h"
@@ -98,56 +99,53 @@ bool ReadPass(TdbLibrary& lib, const std::string& path, const RuntimeValues& rt,
     p.TeamAbbr = team == s.homeIndex ? rt.HomeTeamAbbr : rt.AwayTeamAbbr;
     s.players.push_back(std::move(p));
   }
-  const auto thisPass = [&](auto&& visit) {
-    for (std::size_t i = passStart; i < s.players.size(); ++i) visit(s.players[i]);
+  // Each lookup below applies the last record whose "INDX" matches an entry's key, exactly as
+  // visiting every record for every entry would, but in time linear in the records: a modded
+  // file may hold tens of thousands of them and the read runs at a game's end.
+  const auto lastRecordByIndex = [&](const char* table) {
+    std::unordered_map<std::int32_t, std::int32_t> last;
+    for (std::int32_t r = 0; r < s.counts[table]; ++r)
+      last[lib.TDBFieldGetValueAsInteger(h, table, "INDX", r)] = r;
+    return last;
+  };
+  const auto thisPass = [&](const std::unordered_map<std::int32_t, std::int32_t>& last, auto key,
+                            auto&& apply) {
+    for (std::size_t i = passStart; i < s.players.size(); ++i) {
+      TPlayerRec& p = s.players[i];
+      if (const auto it = last.find(p.*key); it != last.end()) apply(p, it->second);
+    }
   };
 
-  for (std::int32_t r = 0; r < s.counts["PLAY"]; ++r) {
-    const std::int32_t indx = lib.TDBFieldGetValueAsInteger(h, "PLAY", "INDX", r);
-    thisPass([&](TPlayerRec& p) {
-      if (p.RosterIndex != indx) return;
-      p.PlayerId = lib.TDBFieldGetValueAsInteger(h, "PLAY", "ID__", r);
-      p.PlayerIdText = Dec(p.PlayerId);
-    });
-  }
-  for (std::int32_t r = 0; r < s.counts["SPAI"]; ++r) {
-    const std::int32_t indx = lib.TDBFieldGetValueAsInteger(h, "SPAI", "INDX", r);
-    thisPass([&](TPlayerRec& p) {
-      if (p.PlayerId != indx) return;
-      p.Position = "Player";
-      p.PlayerIdText = Dec(indx);
-      for (int k = 0; k < 17; ++k) {
-        p.Rating[k] = Dec(std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SPAI", kSkaterFields[k], r)} + 50);
-      }
-      p.PenaltyResistance = Dec(99 - std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SPAI", "PENA", r)});
-      p.Aggressiveness = Dec(std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SPAI", "AGGR", r)} + 50);
-      p.DefenseOffense = Dec(lib.TDBFieldGetValueAsInteger(h, "SPAI", "ODBI", r));
-    });
-  }
-  for (std::int32_t r = 0; r < s.counts["SGAI"]; ++r) {
-    const std::int32_t indx = lib.TDBFieldGetValueAsInteger(h, "SGAI", "INDX", r);
-    thisPass([&](TPlayerRec& p) {
-      if (p.PlayerId != indx) return;
-      p.Position = "Goalie";
-      p.PlayerIdText = Dec(indx);
-      for (int k = 0; k < 17; ++k) {
-        p.Rating[k] = Dec(std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SGAI", kGoalieFields[k], r)} + 50);
-      }
-      p.PenaltyResistance = p.Aggressiveness = p.DefenseOffense = "-";
-    });
-  }
+  thisPass(lastRecordByIndex("PLAY"), &TPlayerRec::RosterIndex, [&](TPlayerRec& p, std::int32_t r) {
+    p.PlayerId = lib.TDBFieldGetValueAsInteger(h, "PLAY", "ID__", r);
+    p.PlayerIdText = Dec(p.PlayerId);
+  });
+  thisPass(lastRecordByIndex("SPAI"), &TPlayerRec::PlayerId, [&](TPlayerRec& p, std::int32_t r) {
+    p.Position = "Player";
+    p.PlayerIdText = Dec(p.PlayerId);
+    for (int k = 0; k < 17; ++k) {
+      p.Rating[k] = Dec(std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SPAI", kSkaterFields[k], r)} + 50);
+    }
+    p.PenaltyResistance = Dec(99 - std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SPAI", "PENA", r)});
+    p.Aggressiveness = Dec(std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SPAI", "AGGR", r)} + 50);
+    p.DefenseOffense = Dec(lib.TDBFieldGetValueAsInteger(h, "SPAI", "ODBI", r));
+  });
+  thisPass(lastRecordByIndex("SGAI"), &TPlayerRec::PlayerId, [&](TPlayerRec& p, std::int32_t r) {
+    p.Position = "Goalie";
+    p.PlayerIdText = Dec(p.PlayerId);
+    for (int k = 0; k < 17; ++k) {
+      p.Rating[k] = Dec(std::int64_t{lib.TDBFieldGetValueAsInteger(h, "SGAI", kGoalieFields[k], r)} + 50);
+    }
+    p.PenaltyResistance = p.Aggressiveness = p.DefenseOffense = "-";
+  });
   char name[kNameBuffer];
-  for (std::int32_t r = 0; r < s.counts["SPBT"]; ++r) {
-    const std::int32_t indx = lib.TDBFieldGetValueAsInteger(h, "SPBT", "INDX", r);
-    thisPass([&](TPlayerRec& p) {
-      if (p.PlayerId != indx) return;
-      p.LastName = ReadText(lib, h, "SPBT", "LNME", r, name, sizeof name);
-      p.FirstName = ReadText(lib, h, "SPBT", "FNME", r, name, sizeof name);
-      p.Height = lib.TDBFieldGetValueAsInteger(h, "SPBT", "HEIG", r);
-      p.Weight = lib.TDBFieldGetValueAsInteger(h, "SPBT", "WEIG", r);
-      p.PlayerIdText = Dec(indx);
-    });
-  }
+  thisPass(lastRecordByIndex("SPBT"), &TPlayerRec::PlayerId, [&](TPlayerRec& p, std::int32_t r) {
+    p.LastName = ReadText(lib, h, "SPBT", "LNME", r, name, sizeof name);
+    p.FirstName = ReadText(lib, h, "SPBT", "FNME", r, name, sizeof name);
+    p.Height = lib.TDBFieldGetValueAsInteger(h, "SPBT", "HEIG", r);
+    p.Weight = lib.TDBFieldGetValueAsInteger(h, "SPBT", "WEIG", r);
+    p.PlayerIdText = Dec(p.PlayerId);
+  });
 
   lib.TDBClose(h);
   DeleteFileAt(path);
@@ -228,19 +226,21 @@ void ReadRosters(MainWindowState& window, const RuntimeValues& rt, IRegistry& re
   if (!ReadPass(lib, exhibitionCopy, rt, s)) return;
   if (!ReadPass(lib, rosterCopy, rt, s)) return;
 
+  // The first entry in list order answers for its name.
+  std::unordered_map<std::string, std::size_t> firstByName;
+  for (std::size_t i = 0; i < s.players.size(); ++i)
+    firstByName.emplace(s.players[i].LastName + " " + s.players[i].FirstName, i);
   std::int32_t w = 1;
   bool statChanged = false;
   for (std::int32_t k = 1; k < window.PlayerStat.RowCount(); ++k) {
-    const std::string name = window.PlayerStat.GetCell(0, k);
-    for (const TPlayerRec& p : s.players) {
-      if (p.LastName + " " + p.FirstName != name) continue;
-      grid.RowCount(w + 1);
-      window.PlayerStat.SetCell(12, k, p.PlayerIdText);
-      statChanged = true;
-      WriteRow(grid, w, p, locale.DecimalSeparator());
-      ++w;
-      break;
-    }
+    const auto found = firstByName.find(window.PlayerStat.GetCell(0, k));
+    if (found == firstByName.end()) continue;
+    const TPlayerRec& p = s.players[found->second];
+    grid.RowCount(w + 1);
+    window.PlayerStat.SetCell(12, k, p.PlayerIdText);
+    statChanged = true;
+    WriteRow(grid, w, p, locale.DecimalSeparator());
+    ++w;
   }
   window.TableChanged(GridId::PlayerGrid);
   if (statChanged) window.TableChanged(GridId::PlayerStat);

@@ -194,6 +194,12 @@ Result<TdbDatabase> ParseTdb(ByteSpan file) {
     t.recordCount = *in.U16(h + 0x16);
     t.deletedCount = *in.U16(h + 0x18);
     t.firstDeleted = *in.U16(h + 0x1A);
+    // A table holds no more records than its bytes: an allocated table's records sit in its
+    // slots, and a record takes at least one byte. Readers loop over the count they are given.
+    if (!(t.flags & kTdbFlagNonAllocated) && t.recordCount > t.capacity)
+      return Bad(ErrorCode::Invalid, "more records in " + t.name + " than its slots", h + 0x16);
+    if (t.recordSize == 0 && t.recordCount > 0)
+      return Bad(ErrorCode::Invalid, "records of " + t.name + " have no bytes", h + 0x08);
     const std::uint64_t fieldCount = *in.U8(h + 0x1C);
     t.indexCount = *in.U8(h + 0x1D);
     const std::uint64_t fieldsAt = h + kTableHeaderSize;

@@ -80,7 +80,8 @@ std::uint32_t Crc32Mpeg2(ByteSpan data);
 
 // Parses a whole TDB file. Refuses anything that does not start with "DB" 00 08, has an unknown
 // endian flag, or whose directory, table headers, field definitions or record areas do not lie
-// inside the file, or whose fields do not fit their records. Checksums are not checked.
+// inside the file, or whose fields do not fit their records, or whose record count exceeds what
+// the table's bytes hold (more than its slots, or records of size 0). Checksums are not checked.
 Result<TdbDatabase> ParseTdb(ByteSpan file);
 
 // Writes the database with every checksum computed. Refuses names that are not four bytes,

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <unordered_map>
 
 #include "common/files.h"
 
@@ -29,6 +30,13 @@ constexpr std::array<RootName, 6> kRootNames{{
 
 char Lower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The form under which lookups that ignore case find a name.
+std::string Folded(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
 }
 
 bool SameText(std::string_view a, std::string_view b) {
@@ -248,8 +256,13 @@ std::string PortableRegistry::Format(const std::vector<Key>& keys) {
 
 std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::string_view text) {
   std::vector<Key> keys;
+  // Where each key and value already is, by its case-folded name, so that a large store loads in
+  // time linear in its size: a repeated key continues the earlier one, a repeated value replaces it.
+  std::unordered_map<std::string, std::size_t> keyAt;
+  std::vector<std::unordered_map<std::string, std::size_t>> valueAt;
   bool sawHeader = false;
-  Key* current = nullptr;
+  std::size_t current = 0;
+  bool inKey = false;
   std::size_t start = 0;
   while (start < text.size()) {
     auto end = text.find('\n', start);
@@ -277,16 +290,19 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
         if (!decoded || decoded->empty()) return std::nullopt;
         path = std::move(*decoded);
       }
-      current = nullptr;
-      for (Key& k : keys)
-        if (k.root == *root && SameText(k.path, path)) current = &k;
-      if (!current) {
+      std::string folded = Folded(path);
+      folded += '\0';
+      folded += RootNameOf(*root);
+      const auto [at, added] = keyAt.emplace(std::move(folded), keys.size());
+      if (added) {
         keys.push_back(Key{*root, std::move(path), {}});
-        current = &keys.back();
+        valueAt.emplace_back();
       }
+      current = at->second;
+      inKey = true;
       continue;
     }
-    if (!current) return std::nullopt;
+    if (!inKey) return std::nullopt;
     auto name = TakeQuoted(line);
     if (!name || line.empty() || line[0] != '=') return std::nullopt;
     line.remove_prefix(1);
@@ -303,12 +319,12 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
     } else {
       return std::nullopt;
     }
-    auto same = std::find_if(current->values.begin(), current->values.end(),
-                             [&](const Value& v) { return SameText(v.name, *name); });
-    if (same != current->values.end()) {
-      same->value = std::move(value);
+    std::vector<Value>& values = keys[current].values;
+    const auto [at, added] = valueAt[current].emplace(Folded(*name), values.size());
+    if (added) {
+      values.push_back(Value{std::move(*name), std::move(value)});
     } else {
-      current->values.push_back(Value{std::move(*name), std::move(value)});
+      values[at->second].value = std::move(value);
     }
   }
   if (!sawHeader) return std::nullopt;

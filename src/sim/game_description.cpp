@@ -136,6 +136,22 @@ class ScriptParser {
     return Status::Ok();
   }
 
+  // An optional text or flag of the event. A value of another type is the author's mistake, named
+  // by its key, never an exception out of the JSON library.
+  Result<std::string> OptionalText(const json& e, const char* key, const char* fallback) {
+    if (!e.contains(key)) return std::string(fallback);
+    const json& v = e.at(key);
+    if (!v.is_string()) return Bad(where_ + "." + key, "a text is needed");
+    return v.get<std::string>();
+  }
+
+  Result<bool> OptionalFlag(const json& e, const char* key) {
+    if (!e.contains(key)) return false;
+    const json& v = e.at(key);
+    if (!v.is_boolean()) return Bad(where_ + "." + key, "true or false is needed");
+    return v.get<bool>();
+  }
+
   Result<int> Slot(const json& e, const char* key, bool required, int fallback) {
     if (!e.contains(key)) {
       if (required) return Bad(where_, std::string("\"") + key + "\" is missing");
@@ -177,7 +193,9 @@ class ScriptParser {
         (k == 0 ? ev.assist1 : ev.assist2) = static_cast<std::uint8_t>(*n);
       }
     }
-    const std::string kind = e.value("kind", std::string("even"));
+    const auto kindText = OptionalText(e, "kind", "even");
+    if (!kindText) return kindText.error();
+    const std::string& kind = *kindText;
     static const std::pair<const char*, std::uint8_t> kKinds[] = {{"even", kKindGoal},
                                                                   {"powerplay", kKindPowerPlayGoal},
                                                                   {"shorthanded", kKindShortHandedGoal},
@@ -191,7 +209,9 @@ class ScriptParser {
       }
     }
     if (!known) return Bad(where_ + ".kind", "unknown goal kind '" + kind + "'");
-    const std::string style = e.value("style", std::string());
+    const auto styleText = OptionalText(e, "style", "");
+    if (!styleText) return styleText.error();
+    const std::string& style = *styleText;
     if (style == "onetimer") {
       ev.onetimer = true;
     } else if (style == "breakaway") {
@@ -216,7 +236,9 @@ class ScriptParser {
       ev.penaltyCode = static_cast<std::uint8_t>(*c);
       return Status::Ok();
     }
-    const std::string severity = e.value("severity", std::string("minor"));
+    const auto severityText = OptionalText(e, "severity", "minor");
+    if (!severityText) return severityText.error();
+    const std::string& severity = *severityText;
     if (severity == "misconduct") {
       ev.penaltyCode = kGameMisconductCode;
       return Status::Ok();
@@ -286,7 +308,11 @@ class ScriptParser {
         ev.player = *p;
       }
       if (s) s = TakeCount(e, ev);
-      if (s && ev.type == ScriptEventType::Shot) ev.onetimer = e.value("onetimer", false);
+      if (s && ev.type == ScriptEventType::Shot) {
+        auto onetimer = OptionalFlag(e, "onetimer");
+        if (!onetimer) return onetimer.error();
+        ev.onetimer = *onetimer;
+      }
     } else if (type == "period" || type == "overtime") {
       ev.type = type == "period" ? ScriptEventType::Period : ScriptEventType::Overtime;
       if (period_ >= 254) return Bad(where_, "no period may follow");

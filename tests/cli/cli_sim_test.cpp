@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/app.h"
@@ -69,6 +70,27 @@ TEST(CliSimulate, TamperedCellIsCaught) {
 
   r = RunCli({"simulate", "--out", dir.str(), "--tamper", "Nowhere:1:1=x"});
   EXPECT_EQ(r.code, kExitUsage);
+}
+
+TEST(CliSimulate, WronglyTypedKeyIsNamed) {
+  test::TempDir dir;
+  IsolatedHome home(dir);
+  const std::string game = (dir.path() / "game.json").string();
+  {
+    std::ofstream f(game);
+    f << R"({"home": {"name": "A", "abbreviation": "AAA", "players": [{"first": "X", "last": "Y"}]},
+             "away": {"name": "B", "abbreviation": "BBB", "players": [{"first": "X", "last": "Z"}]},
+             "script": [{"event": "start"}, {"event": "goal", "team": "home", "scorer": 0, "kind": 1},
+                        {"event": "end"}]})";
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"simulate", "--out", (dir.path() / "out").string(), "--game", game},
+        std::vector<std::string>{"watch", "--simulate", "--game", game, "--tick-ms", "0", "--games", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    auto r = RunCli(args);
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_NE(r.err.find(game + ": script[1].kind: a text is needed"), std::string::npos) << r.err;
+  }
 }
 
 TEST(CliWatch, SimulatedGameToItsEnd) {

@@ -229,6 +229,20 @@ std::vector<EdgeCase> EdgeCases() {
                    2,
                    {{4, 1, "52"}},
                    {"60"}});
+  auto copyA = Player(7, 70, "First", "Copy"), copyB = Player(7, 70, "Second", "Copy");
+  copyA.Values = {{"SPEE", 1}};
+  copyB.Values = {{"SPEE", 2}};
+  copyB.HasRoster = copyB.HasPlay = false;  // only a second bio and rating record for id 70
+  cases.push_back({"the last matching record wins",
+                   "BOS",
+                   "TOR",
+                   kTeams,
+                   {copyA, copyB},
+                   {},
+                   {"Copy First", "Copy Second"},
+                   2,
+                   {{0, 1, "Copy Second"}, {4, 1, "52"}},
+                   {"", "70"}});
   return cases;
 }
 
@@ -253,6 +267,24 @@ TEST(Roster, EdgeCases) {
     }
     EXPECT_TRUE(run.window.Enabled(CommandId::ManualSave));
   }
+}
+
+// Tens of thousands of records per table (a modded roster) read in time linear in the records:
+// visiting every record for every entry took minutes here and blocked the game's end.
+TEST(Roster, LargeTablesReadInLinearTime) {
+  RosterRun run;
+  run.rt.HomeTeamAbbr = "BOS";
+  run.rt.AwayTeamAbbr = "TOR";
+  std::vector<RosterPlayerRow> many;
+  for (std::int64_t id = 1; id <= 30000; ++id)
+    many.push_back(Player(7, id, "P" + std::to_string(id), "Many"));
+  run.WriteRoster(kTeams, many);
+  run.WriteExhibition({});
+  run.SetStatNames({"Many P29999", "Many P1"});
+  run.Run();
+  ASSERT_EQ(run.Grid().RowCount(), 3);
+  EXPECT_EQ(run.Grid().GetCell(28, 1), "29999");
+  EXPECT_EQ(run.Grid().GetCell(28, 2), "1");
 }
 
 TEST(Roster, PreparesTheGridAndRemovesWorkingCopies) {

@@ -203,11 +203,21 @@ TEST(Tdb, RefusesCraftedFiles) {
       {"too many fields", patched(0x3C, {0x40})},
       {"field beyond its record", patched(0x4C, {0xF0})},
       {"field wider than its record", patched(0x54, {0xFF, 0xFF, 0xFF, 0xFF})},
+      {"more records than slots", patched(0x36, {0x03, 0x00})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_FALSE(ParseTdb(c.file).ok());
   }
+  // Records of size 0 fit any block, so their count is bounded by nothing but the header: 4,000
+  // of them in a table without fields once kept the roster read busy for seconds.
+  Bytes empty = patched(0x28, {0, 0, 0, 0});
+  empty[0x3C] = 0;  // no fields
+  empty[0x36] = 0;  // and no records
+  EXPECT_TRUE(ParseTdb(empty).ok());
+  empty[0x34] = empty[0x36] = 0xA0;
+  empty[0x35] = empty[0x37] = 0x0F;
+  EXPECT_FALSE(ParseTdb(empty).ok());
   // Two directory entries for one block.
   TdbDatabase two = Sample(TdbEndian::Little);
   Bytes b = *WriteTdb(two);

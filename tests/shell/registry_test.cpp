@@ -172,6 +172,32 @@ TEST_F(PortableRegistryTest, ParserRefusesDamagedTexts) {
   EXPECT_EQ((*ok)[0].values.at(0).value, RegValue::Integer(7));
 }
 
+TEST_F(PortableRegistryTest, RepeatedKeysAndValuesMergeInLinearTime) {
+  const auto merged = PortableRegistry::Parse(
+      "rinkwarden-registry 1\n[HKEY_CURRENT_USER\\K]\n\"a\"=integer:1\n[HKEY_LOCAL_MACHINE\\K]\n"
+      "\"a\"=integer:5\n[HKEY_CURRENT_USER\\k]\n\"A\"=integer:2\n\"b\"=integer:3\n");
+  ASSERT_TRUE(merged.has_value());
+  ASSERT_EQ(merged->size(), 2u);
+  const auto& k = (*merged)[0];
+  EXPECT_EQ(k.path, "K");
+  ASSERT_EQ(k.values.size(), 2u);
+  EXPECT_EQ(k.values[0].name, "a");
+  EXPECT_EQ(k.values[0].value, RegValue::Integer(2));
+  EXPECT_EQ((*merged)[1].values.at(0).value, RegValue::Integer(5));
+
+  // A store of the largest size read, with distinct keys and values: comparing each name with
+  // every earlier one took about a minute here.
+  std::string big = "rinkwarden-registry 1\n[HKEY_CURRENT_USER\\Wide]\n";
+  std::size_t values = 0, keys = 1;
+  while (big.size() < kMaxPortableStoreSize / 2) big += "\"v" + std::to_string(values++) + "\"=integer:1\n";
+  while (big.size() < kMaxPortableStoreSize - 64)
+    big += "[HKEY_CURRENT_USER\\Key" + std::to_string(keys++) + "]\n";
+  const auto loaded = PortableRegistry::Parse(big);
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ(loaded->size(), keys);
+  EXPECT_EQ((*loaded)[0].values.size(), values);
+}
+
 TEST_F(PortableRegistryTest, AnswersMachineValuesUnlessTheFileHoldsItsOwn) {
   PortableRegistry reg(Folder(), kMachine, errors);
   EXPECT_TRUE(reg.OpenKey(RootKey::LocalMachine, kWinlogonKey, false));

@@ -244,6 +244,23 @@ TEST(GameDescriptionTest, MistakesAreReportedWithTheirPlace) {
        "24 is outside 1..23"},
       {"record kind 0", game(R"([{"event": "start"}, {"event": "record", "kind": 0}, {"event": "end"}])"),
        "kind 0"},
+      // A key of the wrong type is named, not thrown out of the JSON library.
+      {"kind as number",
+       game(
+           R"([{"event": "start"}, {"event": "goal", "team": 0, "scorer": 1, "kind": 1}, {"event": "end"}])"),
+       "script[1].kind: a text is needed"},
+      {"style as flag",
+       game(
+           R"([{"event": "start"}, {"event": "goal", "team": 0, "scorer": 1, "style": true}, {"event": "end"}])"),
+       "script[1].style: a text is needed"},
+      {"severity as number",
+       game(
+           R"([{"event": "start"}, {"event": "penalty", "team": 0, "player": 1, "severity": 2}, {"event": "end"}])"),
+       "script[1].severity: a text is needed"},
+      {"onetimer as number",
+       game(
+           R"([{"event": "start"}, {"event": "shot", "team": 0, "player": 1, "onetimer": 1}, {"event": "end"}])"),
+       "script[1].onetimer: true or false is needed"},
       {"long abbreviation", game("[]", R"({"name": "A", "abbreviation": "ABCD", "players": []})"),
        "home.abbreviation: longer than 3 bytes"},
       {"long name",
