@@ -50,7 +50,7 @@ class WineGameLink : public IGameLink {
   std::string GamePrefix();
   // Set when the game was found but the kernel refused to let us read its memory; says why
   // and what to do. Empty otherwise.
-  const std::string& AccessProblem() const { return accessProblem_; }
+  std::string OpenProblem() const override { return accessProblem_; }
 
  private:
   std::optional<int> FindGame(std::string_view title);
