@@ -61,6 +61,10 @@ class WineGameLink : public IGameLink {
   std::string accessProblem_;
 };
 
+// The Wine prefix of the game: the running game's, else $WINEPREFIX, else ~/.wine; empty when
+// that folder holds no prefix (no system.reg).
+std::string FindWinePrefix(WineGameLink& link);
+
 // Whether /proc/`pid` is a process run by Wine (its executable is Wine's loader or its name is
 // a Windows executable's).
 bool IsWineProcess(int pid);

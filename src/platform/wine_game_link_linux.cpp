@@ -282,4 +282,18 @@ std::optional<std::string> WineGameLink::ExecutablePath() {
   return std::nullopt;
 }
 
+std::string FindWinePrefix(WineGameLink& link) {
+  std::string prefix = link.GamePrefix();
+  if (prefix.empty()) {
+    if (const char* env = std::getenv("WINEPREFIX"); env && *env) {
+      prefix = env;
+    } else if (const char* home = std::getenv("HOME"); home && *home) {
+      prefix = std::string(home) + "/.wine";
+    }
+  }
+  struct stat st {};
+  if (prefix.empty() || stat((prefix + "/system.reg").c_str(), &st) != 0) return {};
+  return prefix;
+}
+
 }  // namespace rw
