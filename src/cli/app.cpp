@@ -100,10 +100,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
 
   if (w->parsed()) {
-    if (!watch.simulate && watch.imageFile.empty()) {
-      err << "watch: give --simulate or --image FILE\n";
-      return kExitUsage;
-    }
     return RunWatch(watch, out, err);
   }
   if (c->parsed()) {

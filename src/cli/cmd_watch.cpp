@@ -8,6 +8,7 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/harness.h"
+#include "cli/real_game.h"
 #include "cli/text.h"
 #include "common/files.h"
 #include "gamelink/memory_image.h"
@@ -65,12 +66,21 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
                                     : (o.programFolder.back() == '/' || o.programFolder.back() == '\\')
                                         ? o.programFolder
                                         : o.programFolder + "/";
-  // The game source.
+  // The game source: the simulator, a memory image, or (with neither) the real game.
   std::unique_ptr<sim::GameSimulator> simulator;
   MemoryGameLink imageLink;
   IGameLink* link = &imageLink;
   std::string documents;
-  if (o.simulate) {
+  const bool realGame = !o.simulate && o.imageFile.empty();
+  Host host;
+  if (realGame) {
+    host = MakeRealGameHost(o.programFolder, err);
+    if (!host.link) {
+      err << "watch: " << host.noLinkReason << "\n";
+      return kExitUsage;
+    }
+    link = host.link.get();
+  } else if (o.simulate) {
     auto game = SetUpSimulatedGame(o.gameFile, programFolder + "sim", 2007);
     if (!game) {
       err << "watch: " << game.error().Describe() << "\n";
@@ -93,12 +103,16 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
 
   PortableMachineValues machine = HostMachineValues();
   if (!documents.empty()) machine.documentsFolder = documents;
-  PortableRegistry registry(DefaultPortableStoreFolder(), machine, err);
+  PortableRegistry portableRegistry(realGame ? std::string() : DefaultPortableStoreFolder(), machine, err);
   StreamUi ui(err);
-  SystemClock clock;
-  PrintingShell shell(out);
-  PlainLocale locale;
-  Monitor monitor(MonitorEnv{*link, registry, ui, clock, shell, locale, programFolder});
+  SystemClock systemClock;
+  PrintingShell printingShell(out);
+  PlainLocale plainLocale;
+  // The real game goes with the machine's own registry, shell and locale.
+  Monitor monitor(realGame ? MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
+                                        host.programFolder, host.win9x}
+                           : MonitorEnv{*link, portableRegistry, ui, systemClock, printingShell, plainLocale,
+                                        programFolder});
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });
@@ -114,7 +128,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     if (monitor.addresses.InGameFlagAddress)
       imageLink.Write(monitor.addresses.InGameFlagAddress, ByteSpan(&v, 1));
   };
-  if (!o.simulate) setInGame(1);
+  if (!o.simulate && !realGame) setInGame(1);
 
   int reported = 0;
   const auto pause = std::chrono::milliseconds(o.tickMs);
@@ -125,7 +139,9 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       ReportGameEnd(monitor, out);
       if (o.games > 0 && reported >= o.games) break;
     }
-    if (simulator) {
+    if (realGame) {
+      // The game runs on its own; watch until the games asked for have ended.
+    } else if (simulator) {
       if (simulator->Finished()) break;  // the script is played and its end handled
       simulator->Step();
     } else {
