@@ -20,7 +20,7 @@ int RunOne(const std::filesystem::path& file) {
     return 1;
   }
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-  std::fprintf(stderr, "%s (%zu bytes)\n", file.string().c_str(), bytes.size());
+  std::fprintf(stderr, "%s (%lu bytes)\n", file.string().c_str(), static_cast<unsigned long>(bytes.size()));
   // A copy of exactly the input's size, so that a read past its end is caught as under libFuzzer.
   std::vector<std::uint8_t> exact(bytes);
   exact.shrink_to_fit();

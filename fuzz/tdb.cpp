@@ -35,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   TdbLibrary lib;
   const std::int32_t h = lib.TDBOpenBytes(file);
   RW_FUZZ_CHECK((h >= 0) == db.ok());
+  // The same bytes as a file, the way the roster reader opens its working copies.
+  const std::int32_t fromFile = lib.TDBOpen(fuzz::ScratchFile("fuzzed.tdb", file));
+  RW_FUZZ_CHECK((fromFile >= 0) == db.ok());
   if (!db) return 0;
+  RW_FUZZ_CHECK(lib.TDBDatabaseGetTableCount(fromFile) == static_cast<std::int32_t>(db->tables.size()));
+  RW_FUZZ_CHECK(lib.TDBClose(fromFile));
 
   const std::int32_t tables = lib.TDBDatabaseGetTableCount(h);
   RW_FUZZ_CHECK(tables == static_cast<std::int32_t>(db->tables.size()));

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/text.h"
 
 namespace rw::cli {
 namespace {
@@ -20,6 +21,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   app.set_version_flag("--version", std::string("rinkwarden-cli ") + RW_VERSION);
   app.footer(kExitCodes);
   app.require_subcommand(0, 1);
+  app.fallthrough();  // --code-page may follow the command's name
+
+  int codePage = 0;
+  app.add_option("--code-page", codePage,
+                 "Code page of the texts in logs and exports for this run (1250, 1251 or 1252); default: the "
+                 "stored setting (see `settings`), else 1252")
+      ->check(CLI::IsMember({1250, 1251, 1252}));
 
   WatchOptions watch;
   auto* w = app.add_subcommand("watch", "Run the monitor against a game source and report what it sees.");
@@ -47,17 +55,26 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   c->add_option("--pairs", check.pairsDir, "Check every pair of logs of one game in this folder");
   c->add_option("--pair-minutes", check.pairMinutes, "With --pairs: game ends at most this far apart")
       ->capture_default_str();
-  c->add_flag("--raw", check.raw, "Print the report's own bytes (Windows-1251), not UTF-8");
+  c->add_flag("--raw", check.raw, "Print the report's own bytes (the text code page), not UTF-8");
   c->add_flag("--json", check.json, "Print a machine-readable result");
   c->footer(kExitCodes);
 
   ShowOptions show;
   auto* s = app.add_subcommand("show", "Show a log's header and its five tables.");
   s->add_option("log", show.log, "The log file")->required();
-  s->add_option("--format", show.format, "text, csv, json or stream")
+  s->add_option("--format", show.format,
+                "text (aligned, wrapped to the terminal), csv (UTF-8), json (UTF-8) or stream (the cell "
+                "streams as stored)")
       ->check(CLI::IsMember({"text", "csv", "json", "stream"}))
       ->capture_default_str();
-  s->footer(kExitCodes);
+  s->add_option("--table", show.tables, "Show only these tables: roster, players, teams, summary, rules")
+      ->delimiter(',');
+  s->add_option("--width", show.width, "With --format text: line width (default: $COLUMNS, else 100)")
+      ->check(CLI::Range(20, 10000));
+  s->footer(
+      std::string("show --format csv prints UTF-8 for terminals and scripts; export --format csv writes\n"
+                  "the files in the text code page, byte for byte as the monitor writes them.\n") +
+      kExitCodes);
 
   ExportOptions exp;
   auto* e = app.add_subcommand("export", "Export a log's statistics tables as XLS, CSV or HTML files.");
@@ -78,15 +95,23 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   m->add_option("--tamper", simulate.tamper,
                 "TABLE:COL:ROW=TEXT changes one cell of the opponent's log before the check "
                 "(TABLE: PlayerGrid, PlayerStat, StatGrid, SummaryGrid or RulesGrid)");
-  m->add_flag("--raw", simulate.raw, "Print the report's own bytes (Windows-1251), not UTF-8");
+  m->add_flag("--raw", simulate.raw, "Print the report's own bytes (the text code page), not UTF-8");
   m->footer(kExitCodes);
+
+  SettingsOptions settings;
+  auto* g = app.add_subcommand("settings", "Show the settings; --code-page N stores the text code page.");
+  g->add_option("--code-page", settings.codePage,
+                "Store the code page of the texts in logs, names and exports: 1250 (Central European), 1251 "
+                "(Cyrillic) or 1252 (Western)")
+      ->check(CLI::IsMember({1250, 1251, 1252}));
+  g->footer(kExitCodes);
 
   std::vector<std::string> argv(args.rbegin(), args.rend());
   try {
     app.parse(argv);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* target = &app;
-    for (auto* sub : {w, c, s, e, m}) {
+    for (auto* sub : {w, c, s, e, m, g}) {
       if (sub->parsed()) target = sub;
     }
     out << target->help();
@@ -98,6 +123,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     err << ex.what() << "\nRun with --help for more information.\n";
     return kExitUsage;
   }
+
+  if (g->parsed()) return RunSettings(settings, out, err);
+  const TextEncoding text = CliTextEncoding(codePage, err);
+  watch.text = check.text = show.text = exp.text = simulate.text = text;
 
   if (w->parsed()) {
     return RunWatch(watch, out, err);

@@ -15,6 +15,10 @@
 namespace rw::cli {
 namespace {
 
+// Texts of the system arrive converted; a host path that is not UTF-8 (a file saved under the
+// raw bytes of a code page) is printed with U+FFFD where JSON cannot carry its bytes.
+constexpr auto kReplaceBadUtf8 = nlohmann::json::error_handler_t::replace;
+
 const char* OutcomeName(LogCheckOutcome o) {
   switch (o) {
     case LogCheckOutcome::Report:
@@ -42,15 +46,19 @@ int CheckExitCode(const LogCheckResult& r) {
 
 namespace {
 
-nlohmann::json HeaderJson(const TLogHeader& h) {
-  return {{"version", h.Version},        {"user", ForJson(h.User)},     {"logName", ForJson(h.LogName)},
-          {"home", ForJson(h.HomeAbbr)}, {"away", ForJson(h.AwayAbbr)}, {"writtenAt", h.WrittenAt},
+nlohmann::json HeaderJson(const TLogHeader& h, const TextEncoding& enc) {
+  return {{"version", h.Version},
+          {"user", ShowText(h.User, enc)},
+          {"logName", ShowText(h.LogName, enc)},
+          {"home", ShowText(h.HomeAbbr, enc)},
+          {"away", ShowText(h.AwayAbbr, enc)},
+          {"writtenAt", h.WrittenAt},
           {"gameEndAt", h.GameEndAt}};
 }
 
-nlohmann::json ResultJson(const LogCheckResult& r) {
+nlohmann::json ResultJson(const LogCheckResult& r, const TextEncoding& enc) {
   nlohmann::json lines = nlohmann::json::array();
-  for (const auto& l : r.lines) lines.push_back(ForJson(l));
+  for (const auto& l : r.lines) lines.push_back(ShowReportLine(l, enc));
   nlohmann::json verdict = nullptr;
   if (r.verdict == LogCheckVerdict::NoCheats) verdict = "NO CHEATS!";
   if (r.verdict == LogCheckVerdict::AlarmCheats) verdict = "ALARM CHEATS!!!!";
@@ -60,12 +68,12 @@ nlohmann::json ResultJson(const LogCheckResult& r) {
           {"cheats", r.cheats},
           {"verdict", verdict},
           {"lines", lines},
-          {"own", HeaderJson(r.own)},
-          {"opponent", HeaderJson(r.opponent)}};
+          {"own", HeaderJson(r.own, enc)},
+          {"opponent", HeaderJson(r.opponent, enc)}};
 }
 
-std::string Shown(const std::string& bytes, bool raw) {
-  return raw ? bytes : Cp1251ToUtf8(bytes);
+std::string Shown(const std::string& bytes, bool raw, const TextEncoding& enc) {
+  return raw ? bytes : ShowReportLine(bytes, enc);
 }
 
 struct LogInfo {
@@ -90,7 +98,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   // Read every header; a log that does not load is reported and left out.
   std::vector<LogInfo> logs;
   for (const auto& p : paths) {
-    StreamUi quiet(err);
+    StreamUi quiet(err, o.text);
     LogCheckState scratch;
     LogInfo info{p, {}};
     if (!EnCoding(LogCaller::LogCheckWindow, p, scratch.UserGrids(), info.header, nullptr, quiet) ||
@@ -128,10 +136,10 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     }
     const auto& own = logs[pairs[k].first];
     const auto& opp = logs[pairs[k].second];
-    StreamUi ui(err);
+    StreamUi ui(err, o.text);
     PlainLocale locale;
     LogCheckState state;
-    const LogCheckResult r = CheckLogs(state, own.path, opp.path, ui, locale);
+    const LogCheckResult r = CheckLogs(state, own.path, opp.path, ui, locale, o.text);
     const int code = CheckExitCode(r);
     const char* verdict = code == kExitOk              ? "NO CHEATS!"
                           : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"
@@ -142,7 +150,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     cheating += code == kExitCheckCheats;
     refused += code == kExitCheckRefused;
     if (o.json) {
-      auto j = ResultJson(r);
+      auto j = ResultJson(r, o.text);
       j["ownPath"] = own.path;
       j["opponentPath"] = opp.path;
       all.push_back(std::move(j));
@@ -162,7 +170,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
                             {"cheats", cheating},
                             {"refused", refused},
                             {"unpaired", unpaired}}}}
-               .dump(2)
+               .dump(2, ' ', false, kReplaceBadUtf8)
         << "\n";
   } else {
     out << "Total: " << pairs.size() << " pairs, " << clean << " without cheats, " << flagged
@@ -183,14 +191,14 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
 
 int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.pairsDir.empty()) return RunPairs(o, out, err);
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   PlainLocale locale;
   LogCheckState state;
-  const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale);
+  const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale, o.text);
   if (o.json) {
-    out << ResultJson(r).dump(2) << "\n";
+    out << ResultJson(r, o.text).dump(2, ' ', false, kReplaceBadUtf8) << "\n";
   } else {
-    for (const auto& line : r.lines) out << Shown(line, o.raw) << "\n";
+    for (const auto& line : r.lines) out << Shown(line, o.raw, o.text) << "\n";
   }
   if (r.outcome == LogCheckOutcome::ReaderStopped && ui.messages == 0) {
     err << "check: a log could not be read\n";

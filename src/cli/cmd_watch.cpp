@@ -41,27 +41,42 @@ std::string DefaultProgramFolder() {
 // Prints what a person watching the main window would notice.
 void ReportChanges(Monitor& m, std::ostream& out) {
   m.window.Subscribe([&m, &out](const WindowChange& c) {
+    const TextEncoding& enc = m.rt.Text;
     if (c.kind == WindowChange::Kind::Panel && c.which == 1) {
-      out << Cp1251ToUtf8(m.window.Panel(1).substr(1)) << "\n";
+      out << ShowText(m.window.Panel(1).substr(1), enc) << "\n";
     } else if (c.kind == WindowChange::Kind::Label && (c.which == static_cast<int>(LabelId::Label1) ||
                                                        c.which == static_cast<int>(LabelId::Label2) ||
                                                        c.which == static_cast<int>(LabelId::Label3))) {
-      out << Cp1251ToUtf8(m.window.Label(static_cast<LabelId>(c.which))) << "\n";
+      out << ShowText(m.window.Label(static_cast<LabelId>(c.which)), enc) << "\n";
     }
   });
 }
 
 void ReportGameEnd(Monitor& m, std::ostream& out) {
+  const TextEncoding& enc = m.rt.Text;
   out << "Game end " << m.GameEndsHandled() << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label11)) << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label4)) << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label7)) << "\n"
-      << "  " << Cp1251ToUtf8(m.window.Label(LabelId::Label8)) << "\n";
+      << "  " << ShowText(m.window.Label(LabelId::Label11), enc) << "\n"
+      << "  " << ShowText(m.window.Label(LabelId::Label4), enc) << "\n"
+      << "  " << ShowText(m.window.Label(LabelId::Label7), enc) << "\n"
+      << "  " << ShowText(m.window.Label(LabelId::Label8), enc) << "\n";
 }
 
 }  // namespace
 
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
+  // A name typed on this host is the host's text; logs and file names want the code page's.
+  std::string user;
+  if (!o.user.empty()) {
+    auto name = o.text.FromHost(o.user);
+    if (!name) {
+      err << "watch: --user \"" << o.user << "\": " << name.error().message
+          << ". Choose the code page that holds the name with --code-page (" << kKnownCodePagesText
+          << "; `rinkwarden-cli settings --code-page N` keeps it), or another name.\n";
+      return kExitUsage;
+    }
+    user = std::move(*name);
+  }
+
   const std::string programFolder = o.programFolder.empty() ? DefaultProgramFolder()
                                     : (o.programFolder.back() == '/' || o.programFolder.back() == '\\')
                                         ? o.programFolder
@@ -104,19 +119,19 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   PortableMachineValues machine = HostMachineValues();
   if (!documents.empty()) machine.documentsFolder = documents;
   PortableRegistry portableRegistry(realGame ? std::string() : DefaultPortableStoreFolder(), machine, err);
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   SystemClock systemClock;
   PrintingShell printingShell(out);
   PlainLocale plainLocale;
   // The real game goes with the machine's own registry, shell and locale.
   Monitor monitor(realGame ? MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
-                                        host.programFolder, host.win9x}
+                                        host.programFolder, host.win9x, o.text}
                            : MonitorEnv{*link, portableRegistry, ui, systemClock, printingShell, plainLocale,
-                                        programFolder});
+                                        programFolder, false, o.text});
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });
-  if (!o.user.empty()) monitor.rt.UserName = o.user;
+  if (!user.empty()) monitor.rt.UserName = user;
   if (!o.logFolder.empty()) {
     monitor.rt.LogFolder = o.logFolder;
     CreateFolder(o.logFolder);

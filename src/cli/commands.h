@@ -6,6 +6,9 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/codepage.h"
 
 namespace rw {
 struct LogCheckResult;
@@ -24,6 +27,7 @@ struct CheckOptions {
   int pairMinutes = 15;  // game ends at most this far apart form a pair
   bool raw = false;
   bool json = false;
+  TextEncoding text;  // the installation's text code page
 };
 int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err);
 
@@ -32,7 +36,10 @@ int CheckExitCode(const LogCheckResult& result);
 
 struct ShowOptions {
   std::string log;
-  std::string format = "text";  // text, csv, json, stream
+  std::string format = "text";      // text, csv, json, stream
+  std::vector<std::string> tables;  // keys or grid names; empty: all five
+  int width = 0;                    // text layout width; 0: $COLUMNS, else 100
+  TextEncoding text;                // the installation's text code page
 };
 int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err);
 
@@ -40,6 +47,7 @@ struct ExportOptions {
   std::string log;
   std::string format = "xls";  // xls, csv, html
   std::string outDir;
+  TextEncoding text;  // the installation's text code page
 };
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err);
 
@@ -53,6 +61,7 @@ struct WatchOptions {
   std::string user;
   int games = 0;              // stop after this many game ends; 0: run until the source ends
   std::string programFolder;  // where Temp\ and the default Logs folder go
+  TextEncoding text;          // the installation's text code page
 };
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err);
 
@@ -62,7 +71,14 @@ struct SimulateOptions {
   std::optional<std::uint64_t> seed;
   std::string tamper;  // TABLE:COL:ROW=TEXT
   bool raw = false;
+  TextEncoding text;  // the installation's text code page
 };
 int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err);
+
+// Shows the stored settings; with codePage (not 0) stores the text code page first.
+struct SettingsOptions {
+  int codePage = 0;
+};
+int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err);
 
 }  // namespace rw::cli

@@ -34,10 +34,10 @@ constexpr TableNames kTables[kLogTableCount] = {
 };
 
 void HeaderLines(std::vector<std::string>& lines, int& warnings, const TLogHeader& h, const std::string& path,
-                 ILocale& locale) {
+                 ILocale& locale, const TextEncoding& text) {
   lines.push_back("Log from user: " + h.User);
   lines.push_back("Log origname: " + h.LogName);
-  if (AsciiLower(FileNameOf(path)) == AsciiLower(h.LogName)) {
+  if (AsciiLower(text.TextOfHostName(FileNameOf(path))) == AsciiLower(h.LogName)) {
     lines.push_back("Name check: OK");
   } else {
     lines.push_back("Log name check: Warning!!! filename was changed!!!");
@@ -75,12 +75,13 @@ void ColumnLines(std::vector<std::string>& lines, int& cheats, const TCellTable&
 }  // namespace
 
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
-                         IUi& ui, ILocale& locale) {
+                         IUi& ui, ILocale& locale, const TextEncoding& text) {
   LogCheckResult result;
 
   for (const std::string* p : {&ownPath, &opponentPath}) {
     if (!FileExists(*p)) {
-      ui.ShowMessage("File " + *p + " not exist.", kWarningCaption, MessageIcon::Warning);
+      ui.ShowMessage("File " + text.TextOfHostName(*p) + " not exist.", kWarningCaption,
+                     MessageIcon::Warning);
       result.outcome = LogCheckOutcome::MissingFile;
       return result;
     }
@@ -110,8 +111,8 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
 
   auto& lines = result.lines;
   lines.push_back(kLogReportSeparator);
-  HeaderLines(lines, result.warnings, a, ownPath, locale);
-  HeaderLines(lines, result.warnings, b, opponentPath, locale);
+  HeaderLines(lines, result.warnings, a, ownPath, locale, text);
+  HeaderLines(lines, result.warnings, b, opponentPath, locale, text);
   if (a.User == b.User) {
     lines.push_back("Warning!!! Usernames in Your and Opponent Logs are equals.");
     lines.push_back("Maybe Opponent send to you Your Log.");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/outside.h"
 #include "logs/log_format.h"
 #include "logs/log_reader.h"
@@ -51,7 +52,9 @@ inline const std::string kLogReportSeparator(70, '*');
 inline constexpr char kColumnOk[] = ": \xCE\xCA";
 
 // Runs the check on the two paths (system paths) and returns what the report memo shows.
+// `text` turns the host's file names into the code page for the name check and the messages,
+// so a log keeps passing the check after it travelled between Windows and a UTF-8 host.
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
-                         IUi& ui, ILocale& locale);
+                         IUi& ui, ILocale& locale, const TextEncoding& text = {});
 
 }  // namespace rw

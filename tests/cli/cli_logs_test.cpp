@@ -126,7 +126,8 @@ TEST(CliShow, FormatsAndErrors) {
   auto r = RunCli({"show", log});
   EXPECT_EQ(r.code, kExitOk);
   EXPECT_EQ(r.out.substr(0, r.out.find("Log name:")), "Version:   1207\nUser:      Player1\n");
-  EXPECT_NE(r.out.find("== StatGrid ==\n  Team  Goal\n  BOS   3\n  TOR   2\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nTeam statistics\n===============\n  Team  Goal\n  BOS   3\n  TOR   2\n"),
+            std::string::npos);
 
   r = RunCli({"show", log, "--format", "stream"});
   EXPECT_EQ(r.code, kExitOk);

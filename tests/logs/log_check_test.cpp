@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/paths.h"
 #include "log_samples.h"
@@ -167,6 +168,45 @@ TEST_F(LogCheckTest, FileNameDifferingInLetterCaseOnlyPassesTheNameCheck) {
   const LogCheckResult r = Check(own, Opp());
   EXPECT_EQ(CountStarting(r, "Name check: OK"), 2);
   EXPECT_EQ(r.warnings, 0);
+}
+
+// A log named by a Windows machine in its code page travels to a UTF-8 host, where it is saved
+// under the UTF-8 form of its name (or, by a tool that keeps bytes, under the raw bytes).
+TEST_F(LogCheckTest, NameCheckSeesTheHostsFileNameInTheCodePage) {
+  const std::string stored = "\xC8\xE2\xE0\xED__WSH-PIT__05_03_07__21_14_33.log";  // Иван__... in 1251
+  const std::string utf8 = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD__WSH-PIT__05_03_07__21_14_33.log";
+  const LogContents contents = ContentsFor("\xC8\xE2\xE0\xED", stored, test::SampleTables());
+  const struct {
+    const char* what;
+    std::string fileName;
+    TextEncoding text;
+    bool nameOk;
+  } cases[] = {
+      {"UTF-8 name, code page 1251", utf8, {1251, true}, true},
+      {"raw bytes, code page 1251", stored, {1251, true}, true},
+      {"UTF-8 name, wrong code page 1252", utf8, {1252, true}, false},
+      {"Windows: the bytes are the name", stored, {1251, false}, true},
+      {"Windows: a UTF-8 name is another name", utf8, {1251, false}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = Write(contents, c.fileName);
+    const LogCheckResult r = CheckLogs(state, own, Opp(), ui, locale, c.text);
+    ASSERT_EQ(r.outcome, LogCheckOutcome::Report);
+    EXPECT_EQ(r.lines[1], "Log from user: \xC8\xE2\xE0\xED");
+    EXPECT_EQ(r.lines[2], "Log origname: " + stored);
+    EXPECT_EQ(r.lines[3], c.nameOk ? "Name check: OK" : "Log name check: Warning!!! filename was changed!!!");
+    EXPECT_EQ(r.warnings, c.nameOk ? 0 : 1);
+    std::filesystem::remove(dir.path() / c.fileName);
+  }
+}
+
+TEST_F(LogCheckTest, MissingFileMessageNamesThePathInTheCodePage) {
+  const std::string missing = JoinSystemPath(dir.str(), "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.log");
+  const LogCheckResult r = CheckLogs(state, missing, Opp(), ui, locale, {1251, true});
+  EXPECT_EQ(r.outcome, LogCheckOutcome::MissingFile);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "File " + JoinSystemPath(dir.str(), "\xC8\xE2\xE0\xED.log") + " not exist.");
 }
 
 TEST_F(LogCheckTest, RefusalsShowTheirMessageAndNoReport) {

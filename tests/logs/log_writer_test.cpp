@@ -241,6 +241,39 @@ TEST_F(SaveLogTest, StoresTheSanitisedNameUnderWhichTheFileLies) {
   EXPECT_EQ(h.User, "..\\up/one");
 }
 
+TEST_F(SaveLogTest, OnAUtf8HostTheFileTakesTheUtf8FormOfTheName) {
+  const struct {
+    TextEncoding text;
+    std::string user;      // in the code page
+    std::string fileUser;  // as the file name on disk holds it
+  } cases[] = {
+      {{1251, true}, "\xC8\xE2\xE0\xED", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},
+      {{1252, true}, "J\xE1gr\x81", "J\xC3\xA1gr\xC2\x81"},
+      {{1250, true}, "\x8Akoda", "\xC5\xA0koda"},
+      {{1251, false}, "\xC8\xE2\xE0\xED", "\xC8\xE2\xE0\xED"},  // Windows: the bytes themselves
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileUser);
+    rt.UserName = c.user;
+    rt.Text = c.text;
+    FakeClock clock;
+    ASSERT_TRUE(SaveLog(window, rt, clock));
+    const std::string name = c.user + "__AAA-BBB__05_03_07__21_14_33.log";
+    const std::string onDisk = c.fileUser + "__AAA-BBB__05_03_07__21_14_33.log";
+    ASSERT_TRUE(fs::is_regular_file(dir.path() / onDisk));
+    EXPECT_EQ(window.Label(LabelId::Label11), "Log: " + name);
+    EXPECT_EQ(window.Panel(2), " " + name);
+    TLogHeader h;
+    FakeUi ui;
+    test::FiveTables back;
+    ASSERT_TRUE(EnCoding(LogCaller::LogCheckWindow, JoinSystemPath(rt.LogFolder, onDisk),
+                         {&back[0], &back[1], &back[2], &back[3], &back[4]}, h, nullptr, ui));
+    EXPECT_EQ(h.LogName, name);
+    EXPECT_EQ(h.User, c.user);
+    fs::remove(dir.path() / onDisk);
+  }
+}
+
 TEST_F(SaveLogTest, SameSecondReplacesTheEarlierLog) {
   FakeClock clock;
   ASSERT_TRUE(SaveLog(window, rt, clock));
