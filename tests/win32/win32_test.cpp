@@ -85,7 +85,7 @@ TEST_F(Win32LinkTest, ReadNHLMemPanelAndGameFolder) {
 }
 
 TEST_F(Win32LinkTest, DiscoveryFindsTheFakeGamesData) {
-  std::string code;
+  ReadBuffer code;
   ASSERT_EQ(ReadGameCode(*link, code), 64 * 1024);
   test::FakeUi ui;
   DataAddresses found{};
