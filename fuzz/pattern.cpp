@@ -1,6 +1,6 @@
 // The code-pattern search against a plain reference: the fast scan finds exactly the first
-// match the definition gives, and the anchor filter under it agrees with a byte-by-byte test at
-// every vector level the processor offers.
+// match the definition gives at every vector level, and the anchor filter under it agrees with a
+// byte-by-byte test at every level the processor offers.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -14,6 +14,10 @@
 namespace {
 
 using namespace rw;
+
+// Every level, supported or not (an unsupported one falls back to the portable scan).
+constexpr scan::Level kLevels[] = {scan::Level::Scalar, scan::Level::Sse2, scan::Level::Avx2,
+                                   scan::Level::Avx512};
 
 // The definition, one candidate at a time.
 std::int32_t PlainLocate(std::string_view code, const ArrStr& runs, const ArrInt& gaps) {
@@ -66,6 +70,7 @@ void Differential(std::string_view code, std::string_view pattern) {
   RW_FUZZ_CHECK(gaps.size() == texts.size());
   const std::int32_t fast = LocateRuns(code, runs, gaps);
   RW_FUZZ_CHECK(fast == PlainLocate(code, runs, gaps));
+  for (scan::Level level : kLevels) RW_FUZZ_CHECK(LocateRuns(code, runs, gaps, level) == fast);
 
   TPattern result;
   std::int32_t found = -1;
@@ -114,8 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::size_t end = code.size() - reach;
       const std::size_t from = std::min<std::size_t>(data[6], end);
       const std::size_t expected = PlainAnchor(bytes, a, from, end);
-      for (scan::Level level :
-           {scan::Level::Scalar, scan::Level::Sse2, scan::Level::Avx2, scan::Level::Avx512}) {
+      for (scan::Level level : kLevels) {
         if (!scan::Supported(level)) continue;
         RW_FUZZ_CHECK(scan::FindAnchor(bytes, code.size(), a, from, end, level) == expected);
       }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -44,9 +45,9 @@ void PrintAligned(const TCellTable& t, const TextEncoding& enc, std::size_t widt
   std::vector<std::size_t> widths(cols, 0);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
-      const std::string* cell = t.CellPtr(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r));
-      if (!cell) continue;
-      cells[r][c] = LayoutCell(*cell, enc);
+      const std::string_view cell = t.CellView(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r));
+      if (cell.empty()) continue;
+      cells[r][c] = LayoutCell(std::string(cell), enc);
       widths[c] = std::max(widths[c], DisplayWidth(cells[r][c]));
     }
   }
@@ -128,12 +129,13 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   LoadedLog log;
-  if (int code = LoadLogForCli(o.log, log, err); code != kExitOk) return code;
+  const int loaded = LoadLogForCli(o.log, log, err);
+  if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
   const auto& h = log.header;
   const TextEncoding& enc = o.text;
   if (o.format == "stream") {
     for (int k : chosen) out << log.streams[static_cast<std::size_t>(k)] << "\n";
-    return kExitOk;
+    return loaded;
   }
   if (o.format == "json") {
     nlohmann::json tables = nlohmann::json::array();
@@ -163,10 +165,11 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
                             {"writtenAt", DateText(h.WrittenAt)},
                             {"gameEndAt", DateText(h.GameEndAt)}}},
                           {"codePage", enc.codePage},
+                          {"damaged", loaded == kExitDamaged},
                           {"tables", tables}}
                .dump(2)
         << "\n";
-    return kExitOk;
+    return loaded;
   }
   if (o.format == "csv") {
     // UTF-8, for terminals and scripts; `export --format csv` writes the system's own bytes.
@@ -174,7 +177,7 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
       out << "# " << kLogTableTitles[k] << "\r\n"
           << ShowText(BuildCsv(log.tables[static_cast<std::size_t>(k)]), enc) << "\r\n";
     }
-    return kExitOk;
+    return loaded;
   }
   out << "Version:   " << h.Version << "\n"
       << "User:      " << ShowText(h.User, enc) << "\n"
@@ -188,12 +191,18 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     out << "\n" << title << "\n" << std::string(title.size(), '=') << "\n";
     PrintAligned(log.tables[static_cast<std::size_t>(k)], enc, width, out);
   }
-  return kExitOk;
+  if (loaded == kExitDamaged) out << "\n(damaged log: the tables end where the damage begins)\n";
+  return loaded;
 }
 
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.outDir.empty()) {
+    err << "export: --out is empty; give the folder for the three files\n";
+    return kExitUsage;
+  }
   LoadedLog log;
-  if (int code = LoadLogForCli(o.log, log, err); code != kExitOk) return code;
+  const int loaded = LoadLogForCli(o.log, log, err);
+  if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
   std::int32_t format = 0;
   if (o.format == "xls")
     format = 0;
@@ -210,6 +219,13 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   rt.HomeTeamAbbr = log.header.HomeAbbr;
   rt.AwayTeamAbbr = log.header.AwayAbbr;
   rt.LogFolder = o.outDir;
+  std::error_code ec;
+  std::filesystem::create_directories(ToHostPath(o.outDir), ec);
+  if (!std::filesystem::is_directory(ToHostPath(o.outDir), ec)) {
+    err << "export: cannot create the folder " << ShownPath(o.outDir) << ": "
+        << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
+    return kExitFailed;
+  }
   const std::string stamp = FileTimeStamp(FromOleDate(log.header.GameEndAt));
   const std::string ext = StatFileExtension(format);
   struct Item {
@@ -228,9 +244,9 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
       err << "export: " << st.error().Describe() << "\n";
       return kExitFailed;
     }
-    out << path << "\n";
+    out << ShownPath(path) << "\n";
   }
-  return kExitOk;
+  return loaded;
 }
 
 }  // namespace rw::cli

@@ -115,6 +115,15 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     }
     tamper->text = std::move(*text);
   }
+  auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
+  if (!chosen) {
+    err << "simulate: " << chosen.error().Describe() << "\n";
+    return chosen.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
+  }
+  if (o.printGame) {
+    out << sim::WriteGameDescription(*chosen);
+    return kExitOk;
+  }
   std::error_code ec;
   std::filesystem::create_directories(o.outDir, ec);
   if (!std::filesystem::is_directory(o.outDir, ec)) {
@@ -123,7 +132,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   }
   const std::string root = (o.outDir.back() == '/' || o.outDir.back() == '\\') ? o.outDir : o.outDir + "/";
   const auto seed = static_cast<std::uint32_t>(o.seed.value_or(2007));
-  auto game = SetUpSimulatedGame(o.gameFile, root + "game", seed);
+  auto game = SetUpSimulatedGame(std::move(*chosen), root + "game", seed);
   if (!game) {
     err << "simulate: " << game.error().Describe() << "\n";
     return kExitFailed;

@@ -1,7 +1,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
+#include <span>
 #include <thread>
 
 #include "cli/app.h"
@@ -11,6 +13,8 @@
 #include "cli/real_game.h"
 #include "cli/text.h"
 #include "common/files.h"
+#include "common/paths.h"
+#include "gamelink/game_link.h"
 #include "gamelink/memory_image.h"
 #include "gamelink/memory_link.h"
 #include "monitor/monitor.h"
@@ -20,6 +24,13 @@
 
 namespace rw::cli {
 namespace {
+
+std::string HexAddress(std::uint32_t a) {
+  static const char* const kDigits = "0123456789ABCDEF";
+  std::string s = "0x";
+  for (int shift = 28; shift >= 0; shift -= 4) s += kDigits[(a >> shift) & 0xF];
+  return s;
+}
 
 // The folder that stands for the program's own folder (Temp\ and the default Logs): the user's
 // data folder, since an installed binary's folder is not writable.
@@ -52,13 +63,28 @@ void ReportChanges(Monitor& m, std::ostream& out) {
   });
 }
 
-void ReportGameEnd(Monitor& m, std::ostream& out) {
+// What one game end wrote, as the wrapped operations saw it: the log and the export succeed or
+// fail by their results, not by what the labels read.
+struct GameEndRecord {
+  std::optional<Status> log, stat;
+};
+
+void ReportGameEnd(Monitor& m, const GameEndRecord& rec, std::ostream& out) {
   const TextEncoding& enc = m.rt.Text;
-  out << "Game end " << m.GameEndsHandled() << "\n"
-      << "  " << ShowText(m.window.Label(LabelId::Label11), enc) << "\n"
-      << "  " << ShowText(m.window.Label(LabelId::Label4), enc) << "\n"
-      << "  " << ShowText(m.window.Label(LabelId::Label7), enc) << "\n"
-      << "  " << ShowText(m.window.Label(LabelId::Label8), enc) << "\n";
+  out << "Game end " << m.GameEndsHandled() << "\n";
+  if (rec.log && *rec.log) {
+    out << "  " << ShowText(m.window.Label(LabelId::Label11), enc) << "\n";
+  } else {
+    out << "  Log: not written" << (rec.log ? ": " + rec.log->error().Describe() : std::string()) << "\n";
+  }
+  if (rec.stat && *rec.stat) {
+    for (LabelId id : {LabelId::Label4, LabelId::Label7, LabelId::Label8})
+      out << "  " << ShowText(m.window.Label(id), enc) << "\n";
+  } else {
+    out << "  Statistics: not written"
+        << (rec.stat ? ": " + rec.stat->error().Describe() : std::string(" (the log was not written)"))
+        << "\n";
+  }
 }
 
 }  // namespace
@@ -96,7 +122,12 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     }
     link = host.link.get();
   } else if (o.simulate) {
-    auto game = SetUpSimulatedGame(o.gameFile, programFolder + "sim", 2007);
+    auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
+    if (!chosen) {
+      err << "watch: " << chosen.error().Describe() << "\n";
+      return chosen.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
+    }
+    auto game = SetUpSimulatedGame(std::move(*chosen), programFolder + "sim", 2007);
     if (!game) {
       err << "watch: " << game.error().Describe() << "\n";
       return kExitFailed;
@@ -110,8 +141,14 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       err << "watch: " << image.error().Describe() << "\n";
       return kExitFailed;
     }
+    if (image->windowClass != kGameWindowClass || image->windowTitle != kGameWindowTitle) {
+      err << "watch: the image " << ShownPath(o.imageFile) << " shows the window \"" << image->windowTitle
+          << "\" of class \"" << image->windowClass << "\", not the game's (\"" << kGameWindowTitle
+          << "\" of class \"" << kGameWindowClass << "\"): the game would never be found\n";
+      return kExitFailed;
+    }
     if (Status st = LoadMemoryImage(*image, imageLink); !st) {
-      err << "watch: " << st.error().Describe() << "\n";
+      err << "watch: " << ShownPath(o.imageFile) << ": " << st.error().Describe() << "\n";
       return kExitFailed;
     }
   }
@@ -123,18 +160,35 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   SystemClock systemClock;
   PrintingShell printingShell(out);
   PlainLocale plainLocale;
+  GameEndRecord current;
+  MonitorOps ops = MakeDefaultOps();
+  ops.SaveLog = [save = ops.SaveLog, &current](Monitor& m) {
+    current.log = save(m);
+    return *current.log;
+  };
+  ops.SaveStat = [save = ops.SaveStat, &current](Monitor& m) {
+    current.stat = save(m);
+    return *current.stat;
+  };
   // The real game goes with the machine's own registry, shell and locale.
   Monitor monitor(realGame ? MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
                                         host.programFolder, host.win9x, o.text}
                            : MonitorEnv{*link, portableRegistry, ui, systemClock, printingShell, plainLocale,
-                                        programFolder, false, o.text});
+                                        programFolder, false, o.text},
+                  ops);
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });
   if (!user.empty()) monitor.rt.UserName = user;
   if (!o.logFolder.empty()) {
     monitor.rt.LogFolder = o.logFolder;
-    CreateFolder(o.logFolder);
+    std::error_code ec;
+    std::filesystem::create_directories(ToHostPath(o.logFolder), ec);
+    if (!std::filesystem::is_directory(ToHostPath(o.logFolder), ec)) {
+      err << "watch: cannot create the log folder " << ShownPath(o.logFolder) << ": "
+          << (ec ? ec.message() : std::string("a file of that name is in the way"))
+          << "; game ends will fail to write their logs\n";
+    }
   }
   monitor.RunCommand([&] { monitor.FormShow(); });
 
@@ -143,15 +197,28 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     if (monitor.addresses.InGameFlagAddress)
       imageLink.Write(monitor.addresses.InGameFlagAddress, ByteSpan(&v, 1));
   };
-  if (!o.simulate && !realGame) setInGame(1);
+  if (!o.simulate && !realGame) {
+    std::uint8_t probe = 0;
+    const std::uint32_t at = monitor.addresses.InGameFlagAddress;
+    if (at == 0 || imageLink.ReadMemory(at, std::span<std::uint8_t>(&probe, 1)) != 1) {
+      err << "watch: the image " << ShownPath(o.imageFile) << " cannot tell when the game ends: "
+          << (at == 0 ? std::string("its game data was not found")
+                      : "its in-game byte at " + HexAddress(at) + " is not in the image")
+          << "\n";
+      return kExitFailed;
+    }
+    setInGame(1);
+  }
 
-  int reported = 0;
+  int reported = 0, failures = 0;
   const auto pause = std::chrono::milliseconds(o.tickMs);
   for (std::uint64_t tick = 0;; ++tick) {
+    current = GameEndRecord{};
     monitor.Tick();
     if (monitor.GameEndsHandled() > reported) {
       reported = monitor.GameEndsHandled();
-      ReportGameEnd(monitor, out);
+      ReportGameEnd(monitor, current, out);
+      if (!current.log || !*current.log || !current.stat || !*current.stat) ++failures;
       if (o.games > 0 && reported >= o.games) break;
     }
     if (realGame) {
@@ -165,6 +232,11 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       if (o.end) setInGame(0);
     }
     if (o.tickMs > 0) std::this_thread::sleep_for(pause);
+  }
+  if (failures > 0) {
+    err << "watch: " << failures << " of " << reported
+        << " game ends did not write their log or statistics (see above)\n";
+    return kExitFailed;
   }
   return kExitOk;
 }

@@ -10,6 +10,8 @@
 
 #include "common/codepage.h"
 
+#include "cli/app.h"
+
 namespace rw {
 struct LogCheckResult;
 }
@@ -17,14 +19,15 @@ struct LogCheckResult;
 namespace rw::cli {
 
 // Exit codes of `check` beyond the shared ones (app.h).
-inline constexpr int kExitCheckWarnings = 3;  // warnings or errors, no cheats
-inline constexpr int kExitCheckCheats = 4;    // "ALARM CHEATS!!!!"
-inline constexpr int kExitCheckRefused = 5;   // the check was refused (message on stderr)
+inline constexpr int kExitCheckWarnings = 3;            // warnings or errors, no cheats
+inline constexpr int kExitCheckCheats = 4;              // "ALARM CHEATS!!!!"
+inline constexpr int kExitCheckRefused = 5;             // the check was refused (message on stderr)
+inline constexpr int kExitCheckDamaged = kExitDamaged;  // the report shows only what loaded
 
 struct CheckOptions {
   std::string own, opponent;
-  std::string pairsDir;  // non-empty: check every pair of logs in this folder
-  int pairMinutes = 15;  // game ends at most this far apart form a pair
+  std::string pairsDir;  // non-empty: pair the logs in this folder by game and check each pair
+  bool details = false;  // after the report: the records of every column that differs
   bool raw = false;
   bool json = false;
   TextEncoding text;  // the installation's text code page
@@ -53,9 +56,11 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err);
 
 struct WatchOptions {
   bool simulate = false;
-  std::string gameFile;   // with simulate: a game description instead of the built-in game
-  std::string imageFile;  // a memory image
-  bool end = false;       // with an image: the in-game byte reads 0 after the first tick
+  std::string gameFile;               // with simulate: a built-in game's name or a description file
+  std::optional<std::uint64_t> seed;  // with simulate: the generated game of this seed
+  std::string teams;                  // with seed: "HOME:AWAY" abbreviations
+  std::string imageFile;              // a memory image
+  bool end = false;                   // with an image: the in-game byte reads 0 after the first tick
   int tickMs = 1000;
   std::string logFolder;
   std::string user;
@@ -67,9 +72,11 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err);
 
 struct SimulateOptions {
   std::string outDir;
-  std::string gameFile;
-  std::optional<std::uint64_t> seed;
-  std::string tamper;  // TABLE:COL:ROW=TEXT
+  std::string gameFile;               // a built-in game's name or a description file
+  std::optional<std::uint64_t> seed;  // without gameFile: the generated game of this seed
+  std::string teams;                  // with seed: "HOME:AWAY" abbreviations
+  bool printGame = false;             // write the game's description to the output and stop
+  std::string tamper;                 // TABLE:COL:ROW=TEXT
   bool raw = false;
   TextEncoding text;  // the installation's text code page
 };

@@ -29,7 +29,10 @@ struct LoadedLog {
   std::array<std::string, kLogTableCount> streams;  // each table's stream as stored (no final LF)
 };
 
-// Loads a log the way the log-check window does; on failure prints why and returns the exit code.
+// Loads a log the way the log-check window does. A log that cannot be read: prints why and
+// returns kExitFailed. A damaged log (its header decoded, its tables not whole): prints a
+// warning naming the file and the byte, keeps what loaded and returns kExitDamaged, so the
+// caller shows or exports that much and still exits non-zero.
 int LoadLogForCli(const std::string& path, LoadedLog& log, std::ostream& err);
 
 }  // namespace rw::cli

@@ -1,6 +1,10 @@
 #include "cli/text.h"
 
+#include <cstdint>
+#include <filesystem>
+
 #include <sstream>
+#include "common/paths.h"
 
 #include "logs/log_check.h"
 #include "platform/text_code_page.h"
@@ -30,6 +34,18 @@ TextEncoding CliTextEncoding(int codePage, std::ostream& err) {
     if (!problem.empty()) err << "rinkwarden-cli: " << store.FilePath() << ": " << problem << "\n";
   }
   return enc;
+}
+
+std::string ShownPath(std::string_view path) {
+  if constexpr (std::filesystem::path::preferred_separator == '\\') {
+    std::string p(path);
+    for (char& c : p) {
+      if (c == '/') c = '\\';
+    }
+    return p;
+  } else {
+    return ToHostPath(path);
+  }
 }
 
 }  // namespace rw::cli

@@ -16,6 +16,9 @@ inline std::string ShowText(std::string_view text, const TextEncoding& enc) {
   return enc.ToUtf8(text);
 }
 
+// A path as the CLI prints it: with the separator of the machine it runs on, whichever of "\"
+// and "/" the system or the user wrote. Every path the CLI prints goes through here.
+std::string ShownPath(std::string_view path);
 // A line of the check report. Like any text, except its ending ": ОК" for a column whose records
 // agree: those are the report's own bytes CE CA of code page 1251, shown as "ОК" whatever the
 // text code page.

@@ -67,9 +67,7 @@ Result<Bytes> BuildXls(const TCellTable& table, int codePage) {
   w.Append(ByteSpan(kXlsXf));
   for (std::int32_t c = 0; c < cols; ++c) {
     for (std::int32_t r = 0; r < rows; ++r) {
-      const std::string* cell = table.CellPtr(c, r);
-      XlsWriteLabel(w, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r),
-                    cell ? std::string_view(*cell) : std::string_view());
+      XlsWriteLabel(w, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r), table.CellView(c, r));
     }
   }
   w.Append(ByteSpan(kXlsEof));
@@ -110,8 +108,7 @@ std::string BuildCsv(const TCellTable& table) {
   for (std::int32_t r = 0; r < table.RowCount(); ++r) {
     for (std::int32_t c = 0; c < table.ColCount(); ++c) {
       if (c > 0) out += ',';
-      const std::string* cell = table.CellPtr(c, r);
-      out += CsvCell(cell ? std::string_view(*cell) : std::string_view());
+      out += CsvCell(table.CellView(c, r));
     }
     out += "\r\n";
   }
@@ -162,11 +159,11 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours) {
     out += "<tr>\r\n";
     const char* cls = r == 0 ? "0" : "1";
     for (std::int32_t c = 0; c < table.ColCount(); ++c) {
-      const std::string* cell = table.CellPtr(c, r);
+      const std::string_view cell = table.CellView(c, r);
       out += "<td class=\"c";
       out += cls;
       out += "\" nowrap>";
-      out += HtmlCellContent(cell ? std::string_view(*cell) : std::string_view(), r == 0);
+      out += HtmlCellContent(cell, r == 0);
       out += "</td>\r\n";
     }
     out += "</tr>\r\n";

@@ -138,6 +138,40 @@ TEST_F(LogCheckTest, OneChangedPlayerStatisticIsOneCheatNamedByTheOwnTitle) {
   EXPECT_EQ(r.cheats, 1);
   EXPECT_EQ(r.lines.back(), "ALARM CHEATS!!!!");
   EXPECT_EQ(r.verdict, LogCheckVerdict::AlarmCheats);
+  // Beside the report: the one record that differs, named by its player, with both texts.
+  ASSERT_EQ(r.differences.size(), 1u);
+  const ColumnDifference& d = r.differences[0];
+  EXPECT_EQ(d.table, 1);
+  EXPECT_EQ(d.column, 1);
+  EXPECT_EQ(d.title, "G");
+  ASSERT_EQ(d.rows.size(), 1u);
+  EXPECT_EQ(d.rows[0].row, 2);
+  EXPECT_EQ(d.rows[0].identity, "Crosby");
+  EXPECT_EQ(d.rows[0].own, "1");
+  EXPECT_EQ(d.rows[0].opponent, "3");
+}
+
+// Which record a difference is about, for each table.
+TEST_F(LogCheckTest, DifferencesNameTheirRecords) {
+  FiveTables own = test::SampleTables();
+  own[2] = test::MakeTable({{"", "Team", "Shots"}, {"Home", "WSH", "31"}, {"Away", "PIT", "28"}});
+  own[3] = test::MakeTable({{"Period", "Time", "Goal/Penalty"}, {"1st", "04:12", "Goal"}});
+  FiveTables opp = own;
+  opp[0].SetCell(2, 1, "PIT");   // roster: Ovechkin's team
+  opp[2].SetCell(2, 2, "40");    // team statistics: the away team's shots
+  opp[3].SetCell(2, 1, "None");  // summary: the first event
+  opp[4].SetCell(1, 1, "On");    // rules: one row, no name
+  const LogCheckResult r = Check(Own(own), Opp(opp));
+  ASSERT_EQ(r.differences.size(), 4u);
+  const std::pair<int, std::string> expected[] = {{0, "Ovechkin"}, {2, "Away"}, {3, "1st 04:12"}, {4, ""}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.differences[i].table, expected[i].first);
+    ASSERT_EQ(r.differences[i].rows.size(), 1u);
+    EXPECT_EQ(r.differences[i].rows[0].identity, expected[i].second);
+  }
+  EXPECT_EQ(r.differences[1].rows[0].own, "28");
+  EXPECT_EQ(r.differences[1].rows[0].opponent, "40");
 }
 
 TEST_F(LogCheckTest, ExtraRosterRowIsAnErrorButNotCompared) {
@@ -288,6 +322,9 @@ TEST_F(LogCheckTest, TablesThatFailedToLoadAreComparedAsFarAsTheyGot) {
   EXPECT_EQ(CountStarting(r, "CHEAT!!! in Event"), 1);
   EXPECT_EQ(CountStarting(r, "CHEAT!!! in Skill Level"), 1);
   EXPECT_EQ(CountStarting(r, "Injury"), 0);
+  EXPECT_TRUE(r.ownLoad);
+  EXPECT_TRUE(r.OpponentDamaged());
+  EXPECT_FALSE(r.OwnDamaged());
 }
 
 }  // namespace
