@@ -173,10 +173,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   watch.text = check.text = show.text = exp.text = simulate.text = text;
 
   if (w->parsed()) {
-    if (!watch.simulate && watch.imageFile.empty()) {
-      err << "watch: give --simulate or --image FILE\n";
-      return kExitUsage;
-    }
     return RunWatch(watch, out, err);
   }
   if (c->parsed()) {

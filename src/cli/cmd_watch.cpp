@@ -10,6 +10,7 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/harness.h"
+#include "cli/real_game.h"
 #include "cli/text.h"
 #include "common/files.h"
 #include "common/paths.h"
@@ -106,12 +107,21 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
                                     : (o.programFolder.back() == '/' || o.programFolder.back() == '\\')
                                         ? o.programFolder
                                         : o.programFolder + "/";
-  // The game source.
+  // The game source: the simulator, a memory image, or (with neither) the real game.
   std::unique_ptr<sim::GameSimulator> simulator;
   MemoryGameLink imageLink;
   IGameLink* link = &imageLink;
   std::string documents;
-  if (o.simulate) {
+  const bool realGame = !o.simulate && o.imageFile.empty();
+  Host host;
+  if (realGame) {
+    host = MakeRealGameHost(o.programFolder, err);
+    if (!host.link) {
+      err << "watch: " << host.noLinkReason << "\n";
+      return kExitUsage;
+    }
+    link = host.link.get();
+  } else if (o.simulate) {
     auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
     if (!chosen) {
       err << "watch: " << chosen.error().Describe() << "\n";
@@ -145,11 +155,11 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
 
   PortableMachineValues machine = HostMachineValues();
   if (!documents.empty()) machine.documentsFolder = documents;
-  PortableRegistry registry(DefaultPortableStoreFolder(), machine, err);
+  PortableRegistry portableRegistry(realGame ? std::string() : DefaultPortableStoreFolder(), machine, err);
   StreamUi ui(err, o.text);
-  SystemClock clock;
-  PrintingShell shell(out);
-  PlainLocale locale;
+  SystemClock systemClock;
+  PrintingShell printingShell(out);
+  PlainLocale plainLocale;
   GameEndRecord current;
   MonitorOps ops = MakeDefaultOps();
   ops.SaveLog = [save = ops.SaveLog, &current](Monitor& m) {
@@ -160,7 +170,12 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     current.stat = save(m);
     return *current.stat;
   };
-  Monitor monitor(MonitorEnv{*link, registry, ui, clock, shell, locale, programFolder, false, o.text}, ops);
+  // The real game goes with the machine's own registry, shell and locale.
+  Monitor monitor(realGame ? MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
+                                        host.programFolder, host.win9x, o.text}
+                           : MonitorEnv{*link, portableRegistry, ui, systemClock, printingShell, plainLocale,
+                                        programFolder, false, o.text},
+                  ops);
   ReportChanges(monitor, out);
 
   monitor.RunCommand([&] { monitor.FormCreate(); });
@@ -182,7 +197,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     if (monitor.addresses.InGameFlagAddress)
       imageLink.Write(monitor.addresses.InGameFlagAddress, ByteSpan(&v, 1));
   };
-  if (!o.simulate) {
+  if (!o.simulate && !realGame) {
     std::uint8_t probe = 0;
     const std::uint32_t at = monitor.addresses.InGameFlagAddress;
     if (at == 0 || imageLink.ReadMemory(at, std::span<std::uint8_t>(&probe, 1)) != 1) {
@@ -206,7 +221,9 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       if (!current.log || !*current.log || !current.stat || !*current.stat) ++failures;
       if (o.games > 0 && reported >= o.games) break;
     }
-    if (simulator) {
+    if (realGame) {
+      // The game runs on its own; watch until the games asked for have ended.
+    } else if (simulator) {
       if (simulator->Finished()) break;  // the script is played and its end handled
       simulator->Step();
     } else {
