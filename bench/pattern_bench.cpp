@@ -1,11 +1,17 @@
-// Throughput of the code-pattern search against the references that bound it: memchr for an
-// absent byte (the memory-read limit of one core), glibc memmem for the first literal run, and
-// a naive byte-by-byte scan. Two 64 MiB inputs: pseudo-random bytes, and real x86-64 machine
-// code (the .text section of the largest suitable shared library here). Each of the eight game
-// patterns is planted once at the very end, so every search walks the whole buffer.
+// Throughput of the code-pattern search beside the references that bound it, each measured in
+// the same run over the same buffer: memchr for an absent byte (the read limit of one core) and
+// a search by the plain definition on top of glibc memmem (memmem of the first literal run, the
+// later runs checked at each occurrence). Four kinds of buffer:
+//   random    64 MiB of pseudo-random bytes;
+//   code      64 MiB of real x86-64 machine code (the .text of the largest libLLVM here, repeated);
+//   l2code    2 MiB of that code: a code section that stays in the cache, where the cost of the
+//             scan loop itself shows;
+//   nearmiss  2 MiB of copies of the pattern, each with one literal byte changed: a candidate
+//             every few dozen bytes, where the cost per candidate shows.
+// Each pattern is planted once at the very end, so every search walks the whole buffer.
 //
-// After the runs a table of ratios is printed; run with --benchmark_min_time=... to trade time
-// for steadiness.
+// After the runs a table of medians and ratios is printed; use --benchmark_repetitions=N for
+// steadier medians.
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +22,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -27,10 +35,12 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64u << 20;
+constexpr std::size_t kLargeSize = 64u << 20;
+constexpr std::size_t kCacheSize = 2u << 20;
 constexpr unsigned char kAbsentByte = 0x5A;  // no game pattern contains it
 
 const auto& kPatterns = rw::kAddressPatterns;
+constexpr int kPatternCount = static_cast<int>(rw::kAddressPatterns.size());
 
 struct Parsed {
   rw::ArrStr literals;
@@ -44,14 +54,17 @@ Parsed Parse(std::string_view pattern) {
   return p;
 }
 
+bool IsHexPair(std::string_view pair) {
+  return std::isxdigit(static_cast<unsigned char>(pair[0])) &&
+         std::isxdigit(static_cast<unsigned char>(pair[1]));
+}
+
 // The pattern's bytes with its wildcards filled in.
 std::string Instance(std::string_view pattern) {
   std::string out;
   for (std::size_t i = 0; i + 1 < pattern.size(); i += 2) {
     const std::string pair(pattern.substr(i, 2));
-    const bool hex = std::isxdigit(static_cast<unsigned char>(pair[0])) &&
-                     std::isxdigit(static_cast<unsigned char>(pair[1]));
-    out += hex ? static_cast<char>(std::stoi(pair, nullptr, 16)) : '\x11';
+    out += IsHexPair(pair) ? static_cast<char>(std::stoi(pair, nullptr, 16)) : '\x11';
   }
   return out;
 }
@@ -63,22 +76,18 @@ void PlantPatterns(std::string& buf) {
   buf.replace(buf.size() - tail.size(), tail.size(), tail);
 }
 
-const std::string& RandomBuffer() {
-  static const std::string buf = [] {
-    std::string b(kBufferSize, '\0');
-    std::uint64_t x = 0x9E3779B97F4A7C15ull;
-    for (std::size_t i = 0; i < b.size(); i += 8) {
-      x ^= x << 13, x ^= x >> 7, x ^= x << 17;
-      for (int k = 0; k < 8; ++k) {
-        unsigned char c = static_cast<unsigned char>(x >> (8 * k));
-        if (c == kAbsentByte) c = 0x5B;
-        b[i + static_cast<std::size_t>(k)] = static_cast<char>(c);
-      }
+std::string RandomBytes(std::size_t size, std::uint64_t seed) {
+  std::string b(size, '\0');
+  std::uint64_t x = seed;
+  for (std::size_t i = 0; i < b.size(); i += 8) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    for (std::size_t k = 0; k < 8 && i + k < b.size(); ++k) {
+      unsigned char c = static_cast<unsigned char>(x >> (8 * k));
+      if (c == kAbsentByte) c = 0x5B;
+      b[i + k] = static_cast<char>(c);
     }
-    PlantPatterns(b);
-    return b;
-  }();
-  return buf;
+  }
+  return b;
 }
 
 // The .text section of an ELF64 little-endian file, every offset checked; empty on failure.
@@ -131,71 +140,140 @@ std::string CodeSource() {
   return best;
 }
 
-const std::string& CodeBuffer() {
-  static const std::string buf = [] {
+const std::string& MachineCode() {
+  static const std::string text = [] {
     const std::string source = CodeSource();
-    const std::string text = TextSection(source);
-    std::fprintf(stderr, "machine code: .text of %s, %zu bytes\n", source.c_str(), text.size());
-    std::string b;
-    if (text.empty()) return std::string(kBufferSize, '\0');
-    b.reserve(kBufferSize);
-    while (b.size() < kBufferSize) b.append(text, 0, std::min(text.size(), kBufferSize - b.size()));
-    PlantPatterns(b);
-    return b;
+    std::string t = TextSection(source);
+    std::fprintf(stderr, "machine code: .text of %s, %zu bytes\n", source.c_str(), t.size());
+    if (t.empty()) t = RandomBytes(kCacheSize, 7);
+    return t;
   }();
-  return buf;
+  return text;
 }
 
-const std::string& Buffer(int which) {
-  return which == 0 ? RandomBuffer() : CodeBuffer();
+// `size` bytes of machine code from `from` on (wrapping around), the patterns at the end.
+std::string CodeBytes(std::size_t size, std::size_t from) {
+  const std::string& text = MachineCode();
+  std::string b;
+  b.reserve(size);
+  from %= text.size();
+  while (b.size() < size) {
+    b.append(text, from, std::min(text.size() - from, size - b.size()));
+    from = 0;
+  }
+  PlantPatterns(b);
+  return b;
 }
 
-void BM_FindPattern(benchmark::State& state, int data, int pattern) {
-  const std::string& buf = Buffer(data);
+// Copies of the pattern back to back, its wildcards random and one literal byte of each copy
+// changed; the unchanged pattern at the end.
+std::string NearMisses(std::string_view pattern, std::size_t size) {
+  const std::string exact = Instance(pattern);
+  std::vector<std::size_t> literal;
+  for (std::size_t i = 0; i * 2 + 1 < pattern.size(); ++i) {
+    if (IsHexPair(pattern.substr(i * 2, 2))) literal.push_back(i);
+  }
+  std::mt19937 rng(static_cast<unsigned>(pattern.size()));
+  std::string b;
+  b.reserve(size);
+  while (b.size() + 2 * exact.size() < size) {
+    std::string copy = exact;
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+      if (!std::binary_search(literal.begin(), literal.end(), i)) copy[i] = static_cast<char>(rng());
+    }
+    const std::size_t k = literal[rng() % literal.size()];
+    copy[k] = static_cast<char>(copy[k] ^ static_cast<char>(1 + rng() % 255));
+    b += copy;
+  }
+  b.append(size - b.size() - exact.size(), '\xCC');
+  return b + exact;
+}
+
+enum Kind { kRandom, kCode, kL2Code, kNearMiss, kKinds };
+const char* const kKindNames[kKinds] = {"random", "code", "l2code", "nearmiss"};
+
+// The buffer of a kind for a pattern (only near-miss buffers differ between patterns).
+const std::string& Buffer(int kind, int pattern) {
+  static std::map<std::pair<int, int>, std::unique_ptr<std::string>> cache;
+  const auto key = std::make_pair(kind, kind == kNearMiss ? pattern : 0);
+  auto& slot = cache[key];
+  if (!slot) {
+    std::string b;
+    switch (kind) {
+      case kRandom:
+        b = RandomBytes(kLargeSize, 0x9E3779B97F4A7C15ull);
+        PlantPatterns(b);
+        break;
+      case kCode:
+        b = CodeBytes(kLargeSize, 0);
+        break;
+      case kL2Code:
+        b = CodeBytes(kCacheSize, MachineCode().size() / 3);
+        break;
+      default:
+        b = NearMisses(kPatterns[static_cast<std::size_t>(pattern)], kCacheSize);
+        break;
+    }
+    slot = std::make_unique<std::string>(std::move(b));
+  }
+  return *slot;
+}
+
+// memchr's speed does not depend on the bytes, only on the size and where they lie: an
+// absent byte over a buffer of the kind's size, cache-resident exactly when the kind's is.
+const std::string& MemchrBuffer(int kind) {
+  static const std::string large = RandomBytes(kLargeSize, 3), small = RandomBytes(kCacheSize, 5);
+  return kind == kRandom || kind == kCode ? large : small;
+}
+
+void BM_FindPattern(benchmark::State& state, int kind, int pattern) {
+  const std::string& buf = Buffer(kind, pattern);
   rw::TPattern r;
-  for (auto _ : state) benchmark::DoNotOptimize(rw::FindPattern(buf, kPatterns[pattern], r));
-  if (r.MatchOffset < 0 || static_cast<std::size_t>(r.MatchOffset) + 256 < buf.size())
+  for (auto _ : state)
+    benchmark::DoNotOptimize(rw::FindPattern(buf, kPatterns[static_cast<std::size_t>(pattern)], r));
+  const std::size_t expected =
+      buf.size() - (kind == kNearMiss ? Instance(kPatterns[static_cast<std::size_t>(pattern)]).size() : 256);
+  if (r.MatchOffset < 0 || static_cast<std::size_t>(r.MatchOffset) < expected)
     state.SkipWithError("pattern not found at the end");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
 
-// memchr for an absent byte does not depend on the data: one figure serves both inputs.
-void BM_Memchr(benchmark::State& state) {
-  const std::string& buf = RandomBuffer();
+void BM_Memchr(benchmark::State& state, int kind) {
+  const std::string& buf = MemchrBuffer(kind);
   for (auto _ : state) benchmark::DoNotOptimize(std::memchr(buf.data(), kAbsentByte, buf.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
 
-void BM_Memmem(benchmark::State& state, int data, int pattern) {
-  const std::string& buf = Buffer(data);
-  const std::string first = Parse(kPatterns[pattern]).literals[0];
-  for (auto _ : state) benchmark::DoNotOptimize(memmem(buf.data(), buf.size(), first.data(), first.size()));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
-}
-
-// Every position, every literal byte compared in turn: the definition written out.
-std::int64_t NaiveScan(const std::string& buf, const Parsed& p) {
+// The plain definition on top of glibc memmem: every occurrence of the first literal run in
+// turn, the later runs compared there.
+std::int64_t MemmemSearch(const std::string& buf, const Parsed& p) {
   std::vector<std::size_t> offsets{0};
   for (std::size_t i = 1; i < p.literals.size(); ++i)
     offsets.push_back(offsets.back() + p.literals[i - 1].size() + static_cast<std::size_t>(p.lengths[i - 1]));
   const std::size_t span = offsets.back() + p.literals.back().size();
-  const auto* d = reinterpret_cast<const unsigned char*>(buf.data());
-  for (std::size_t pos = 0; pos + span <= buf.size(); ++pos) {
+  if (span > buf.size()) return -1;
+  const std::string& first = p.literals[0];
+  const char* const last = buf.data() + (buf.size() - span);
+  for (const char* at = buf.data(); at <= last; ++at) {
+    at = static_cast<const char*>(
+        memmem(at, static_cast<std::size_t>(last - at) + first.size(), first.data(), first.size()));
+    if (!at) return -1;
     bool all = true;
-    for (std::size_t i = 0; i < p.literals.size() && all; ++i) {
-      const std::string& run = p.literals[i];
-      for (std::size_t k = 0; k < run.size() && all; ++k)
-        all = d[pos + offsets[i] + k] == static_cast<unsigned char>(run[k]);
-    }
-    if (all) return static_cast<std::int64_t>(pos);
+    for (std::size_t i = 1; i < p.literals.size() && all; ++i)
+      all = std::memcmp(at + offsets[i], p.literals[i].data(), p.literals[i].size()) == 0;
+    if (all) return at - buf.data();
   }
   return -1;
 }
 
-void BM_Naive(benchmark::State& state, int data, int pattern) {
-  const std::string& buf = Buffer(data);
-  const Parsed p = Parse(kPatterns[pattern]);
-  for (auto _ : state) benchmark::DoNotOptimize(NaiveScan(buf, p));
+void BM_Memmem(benchmark::State& state, int kind, int pattern) {
+  const std::string& buf = Buffer(kind, pattern);
+  const Parsed p = Parse(kPatterns[static_cast<std::size_t>(pattern)]);
+  std::int64_t found = -1;
+  for (auto _ : state) benchmark::DoNotOptimize(found = MemmemSearch(buf, p));
+  rw::TPattern r;
+  if (found != rw::FindPattern(buf, kPatterns[static_cast<std::size_t>(pattern)], r))
+    state.SkipWithError("memmem search disagrees with FindPattern");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
 
@@ -205,7 +283,7 @@ void BM_AnchorLevel(benchmark::State& state, rw::scan::Level level) {
     state.SkipWithError("level not supported here");
     return;
   }
-  const std::string& buf = RandomBuffer();
+  const std::string& buf = Buffer(kRandom, 0);
   const auto* d = reinterpret_cast<const std::uint8_t*>(buf.data());
   const rw::scan::Anchor a{6, 0x7C, 7, 0x07, false};
   for (auto _ : state) {
@@ -217,23 +295,39 @@ void BM_AnchorLevel(benchmark::State& state, rw::scan::Level level) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
 
-const char* const kDataNames[2] = {"random", "code"};
+// The whole search at each level over the cache-resident code and pattern 1's near-misses.
+void BM_SearchLevel(benchmark::State& state, int kind, rw::scan::Level level) {
+  if (!rw::scan::Supported(level)) {
+    state.SkipWithError("level not supported here");
+    return;
+  }
+  const std::string& buf = Buffer(kind, 0);
+  const Parsed p = Parse(kPatterns[0]);
+  for (auto _ : state) benchmark::DoNotOptimize(rw::LocateRuns(buf, p.literals, p.lengths, level));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
+}
 
 void RegisterAll() {
-  benchmark::RegisterBenchmark("memchr", BM_Memchr);
-  for (int data = 0; data < 2; ++data) {
-    const std::string dn = kDataNames[data];
-    for (int k = 0; k < 8; ++k) {
-      const std::string suffix = "/" + dn + "/p" + std::to_string(k + 1);
-      benchmark::RegisterBenchmark(("FindPattern" + suffix).c_str(), BM_FindPattern, data, k);
-      benchmark::RegisterBenchmark(("memmem" + suffix).c_str(), BM_Memmem, data, k);
-      benchmark::RegisterBenchmark(("naive" + suffix).c_str(), BM_Naive, data, k);
+  for (int kind = 0; kind < kKinds; ++kind) {
+    const std::string kn = kKindNames[kind];
+    benchmark::RegisterBenchmark(("memchr/" + kn).c_str(), BM_Memchr, kind);
+    for (int k = 0; k < kPatternCount; ++k) {
+      const std::string suffix = "/" + kn + "/p" + std::to_string(k + 1);
+      benchmark::RegisterBenchmark(("FindPattern" + suffix).c_str(), BM_FindPattern, kind, k);
+      benchmark::RegisterBenchmark(("memmem" + suffix).c_str(), BM_Memmem, kind, k);
     }
   }
-  for (auto level :
-       {rw::scan::Level::Scalar, rw::scan::Level::Sse2, rw::scan::Level::Avx2, rw::scan::Level::Avx512})
+  const auto levels = {rw::scan::Level::Scalar, rw::scan::Level::Sse2, rw::scan::Level::Avx2,
+                       rw::scan::Level::Avx512};
+  for (auto level : levels)
     benchmark::RegisterBenchmark((std::string("anchor/random/") + rw::scan::LevelName(level)).c_str(),
                                  BM_AnchorLevel, level);
+  for (int kind : {kL2Code, kNearMiss}) {
+    for (auto level : levels)
+      benchmark::RegisterBenchmark(
+          (std::string("level/") + kKindNames[kind] + "/p1/" + rw::scan::LevelName(level)).c_str(),
+          BM_SearchLevel, kind, level);
+  }
 }
 
 // Collects bytes per second by benchmark name for the ratio table; with repetitions the
@@ -243,22 +337,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
       const auto it = run.counters.find("bytes_per_second");
-      if (run.run_type == Run::RT_Iteration && !run.error_occurred && it != run.counters.end())
+      // With --benchmark_report_aggregates_only only the aggregates arrive: take their median.
+      if (run.error_occurred || it == run.counters.end()) continue;
+      if (run.run_type == Run::RT_Iteration)
         samples_[run.run_name.function_name].push_back(it->second.value / 1e9);
+      else if (run.aggregate_name == "median")
+        medians_[run.run_name.function_name] = it->second.value / 1e9;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> Medians() {
-    std::map<std::string, double> out;
+    std::map<std::string, double> out = medians_;
     for (auto& [name, v] : samples_) {
       std::sort(v.begin(), v.end());
-      out[name] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+      if (out.count(name) == 0)
+        out[name] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
     return out;
   }
 
  private:
   std::map<std::string, std::vector<double>> samples_;
+  std::map<std::string, double> medians_;
 };
 
 double Get(const std::map<std::string, double>& m, const std::string& key) {
@@ -267,19 +367,19 @@ double Get(const std::map<std::string, double>& m, const std::string& key) {
 }
 
 void PrintRatios(const std::map<std::string, double>& m) {
-  std::printf("\nscan level: %s\n", rw::scan::LevelName(rw::scan::BestLevel()));
-  std::printf("%-7s %-3s %9s %9s %9s %9s %9s %9s %9s\n", "data", "pat", "find", "memchr", "memmem", "naive",
-              "/memchr", "/memmem", "/naive");
-  for (int data = 0; data < 2; ++data) {
-    const std::string dn = kDataNames[data];
-    const double mc = Get(m, "memchr");
-    for (int k = 0; k < 8; ++k) {
-      const std::string suffix = "/" + dn + "/p" + std::to_string(k + 1);
-      const double f = Get(m, "FindPattern" + suffix), mm = Get(m, "memmem" + suffix),
-                   nv = Get(m, "naive" + suffix);
+  std::printf("\nscan level: %s; GB/s (medians), and the search's ratio to each reference\n",
+              rw::scan::LevelName(rw::scan::BestLevel()));
+  std::printf("%-9s %-3s %8s %8s %8s %9s %9s\n", "data", "pat", "find", "memchr", "memmem", "/memchr",
+              "/memmem");
+  for (int kind = 0; kind < kKinds; ++kind) {
+    const std::string kn = kKindNames[kind];
+    const double mc = Get(m, "memchr/" + kn);
+    for (int k = 0; k < kPatternCount; ++k) {
+      const std::string suffix = "/" + kn + "/p" + std::to_string(k + 1);
+      const double f = Get(m, "FindPattern" + suffix), mm = Get(m, "memmem" + suffix);
       if (f == 0.0) continue;
-      std::printf("%-7s p%-2d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.1f\n", dn.c_str(), k + 1, f, mc, mm, nv,
-                  mc > 0 ? f / mc : 0.0, mm > 0 ? f / mm : 0.0, nv > 0 ? f / nv : 0.0);
+      std::printf("%-9s p%-2d %8.2f %8.2f %8.2f %9.2f %9.2f\n", kn.c_str(), k + 1, f, mc, mm,
+                  mc > 0 ? f / mc : 0.0, mm > 0 ? f / mm : 0.0);
     }
   }
 }

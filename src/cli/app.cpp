@@ -1,9 +1,12 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/text.h"
+#include "sim/game_description.h"
 
 namespace rw::cli {
 namespace {
@@ -11,7 +14,43 @@ namespace {
 constexpr const char* kExitCodes =
     "Exit codes: 0 success, 1 the command failed, 2 usage error.\n"
     "check: 0 NO CHEATS!, 3 warnings or errors without cheats, 4 cheats (ALARM CHEATS!!!!),\n"
-    "       5 the check was refused (missing file, same file twice, unreadable log, other teams).";
+    "       5 the check was refused (missing file, same file twice, unreadable log, other teams),\n"
+    "       6 a log is damaged (cut short or corrupt after its header): the report compares it only as\n"
+    "         far as it loaded, and stderr names the file and the byte. A damaged log is not a cheat.\n"
+    "check --pairs: 4 when any pair has cheats, else 6 when any log is damaged or unreadable, else 3\n"
+    "       when any pair has warnings or errors, else 5 when a pair was refused, else 0; 1 when the\n"
+    "       folder holds no pair and no damaged log.";
+
+constexpr const char* kPairingRule =
+    "Pairing (--pairs): two logs are one game's when they name the same home and away teams, come\n"
+    "from different users and hold the same game. The content decides: over the player statistics,\n"
+    "the team statistics and the game summary, the share of cells that agree among those that carry\n"
+    "a value (not empty, not zero) in either log, leaving out the columns that only name a record\n"
+    "(player name, team, position, player ID). Logs of one game agree in nearly all of them, a cheat\n"
+    "changes a few; two games of a rematch differ in most. Pairs need at least 50 % alike and are\n"
+    "taken most alike first, each log into one pair. Game-end times are each player's local time, so\n"
+    "they only break ties (allowing for whole half-hours of time-zone difference). Logs without a\n"
+    "pair are listed with the reason: damaged, unreadable, teams unmatched, same user, no log of the\n"
+    "other player, or this game's other log already paired.";
+
+constexpr const char* kGameHelp =
+    "A built-in game (default, overtime, shootout) or a game description file (JSON)";
+constexpr const char* kTeamsHelp =
+    "With --seed: HOME:AWAY, the abbreviations of the league teams to play (default: drawn from the seed)";
+
+// A built-in game's name or an existing file.
+CLI::Validator GameValidator() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        if (sim::BuiltInGameJson(value)) return {};
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(value, ec)) return {};
+        std::string names;
+        for (const auto& n : sim::BuiltInGameNames()) names += (names.empty() ? "" : ", ") + n;
+        return "no built-in game (" + names + ") and no file named " + value;
+      },
+      "GAME|FILE");
+}
 
 }  // namespace
 
@@ -20,12 +59,20 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   app.set_version_flag("--version", std::string("rinkwarden-cli ") + RW_VERSION);
   app.footer(kExitCodes);
   app.require_subcommand(0, 1);
+  app.fallthrough();  // --code-page may follow the command's name
+
+  int codePage = 0;
+  app.add_option("--code-page", codePage,
+                 "Code page of the texts in logs and exports for this run (1250, 1251 or 1252); default: the "
+                 "stored setting (see `settings`), else 1252")
+      ->check(CLI::IsMember({1250, 1251, 1252}));
 
   WatchOptions watch;
   auto* w = app.add_subcommand("watch", "Run the monitor against a game source and report what it sees.");
-  auto* sim = w->add_flag("--simulate", watch.simulate, "Watch the built-in simulated game");
-  w->add_option("--game", watch.gameFile, "With --simulate: a game description file (JSON)")
-      ->check(CLI::ExistingFile);
+  auto* sim = w->add_flag("--simulate", watch.simulate, "Watch a simulated game (the built-in default game)");
+  w->add_option("--game", watch.gameFile, kGameHelp)->check(GameValidator());
+  w->add_option("--seed", watch.seed, "With --simulate: play the generated game of this seed");
+  w->add_option("--teams", watch.teams, kTeamsHelp);
   auto* img = w->add_option("--image", watch.imageFile, "Watch a memory image (a game in progress)")
                   ->check(CLI::ExistingFile);
   w->add_flag("--end", watch.end, "With --image: the game ends after the first tick");
@@ -44,20 +91,30 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto* c = app.add_subcommand("check", "Compare your own log with the opponent's log.");
   c->add_option("own", check.own, "Your own log");
   c->add_option("opponent", check.opponent, "The opponent's log");
-  c->add_option("--pairs", check.pairsDir, "Check every pair of logs of one game in this folder");
-  c->add_option("--pair-minutes", check.pairMinutes, "With --pairs: game ends at most this far apart")
-      ->capture_default_str();
-  c->add_flag("--raw", check.raw, "Print the report's own bytes (Windows-1251), not UTF-8");
-  c->add_flag("--json", check.json, "Print a machine-readable result");
-  c->footer(kExitCodes);
+  c->add_option("--pairs", check.pairsDir, "Pair the logs in this folder by game and check each pair");
+  c->add_flag("--details", check.details,
+              "After the report: for each column that differs, its records with both logs' texts");
+  c->add_flag("--raw", check.raw, "Print the report's own bytes (the text code page), not UTF-8");
+  c->add_flag("--json", check.json, "Print a machine-readable result (always with the differences)");
+  c->footer(std::string(kPairingRule) + "\n\n" + kExitCodes);
 
   ShowOptions show;
   auto* s = app.add_subcommand("show", "Show a log's header and its five tables.");
   s->add_option("log", show.log, "The log file")->required();
-  s->add_option("--format", show.format, "text, csv, json or stream")
+  s->add_option("--format", show.format,
+                "text (aligned, wrapped to the terminal), csv (UTF-8), json (UTF-8) or stream (the cell "
+                "streams as stored)")
       ->check(CLI::IsMember({"text", "csv", "json", "stream"}))
       ->capture_default_str();
-  s->footer(kExitCodes);
+  s->add_option("--table", show.tables, "Show only these tables: roster, players, teams, summary, rules")
+      ->delimiter(',');
+  s->add_option("--width", show.width, "With --format text: line width (default: $COLUMNS, else 100)")
+      ->check(CLI::Range(20, 10000));
+  s->footer(std::string(
+                "show --format csv prints UTF-8 for terminals and scripts; export --format csv writes\n"
+                "the files in the text code page, byte for byte as the monitor writes them. The code page:\n"
+                "the stored setting (see `settings`), or --code-page N for one run.\n") +
+            kExitCodes);
 
   ExportOptions exp;
   auto* e = app.add_subcommand("export", "Export a log's statistics tables as XLS, CSV or HTML files.");
@@ -72,21 +129,33 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto* m = app.add_subcommand("simulate",
                                "Play a simulated game watched by two monitors, write both players' logs and "
                                "statistics, and check the logs.");
-  m->add_option("--out", simulate.outDir, "Folder that receives both players' files")->required();
-  m->add_option("--game", simulate.gameFile, "A game description file (JSON)")->check(CLI::ExistingFile);
-  m->add_option("--seed", simulate.seed, "Seed for the simulated clock and the game's details");
+  m->add_option("--out", simulate.outDir, "Folder that receives both players' files (required to play)");
+  m->add_option("--game", simulate.gameFile, kGameHelp)->check(GameValidator());
+  m->add_option("--seed", simulate.seed,
+                "Play the generated game of this seed (with --game: only the clock and the code's filler)");
+  m->add_option("--teams", simulate.teams, kTeamsHelp);
+  m->add_flag("--print-game", simulate.printGame,
+              "Write the game's description (JSON) to the output instead of playing it");
   m->add_option("--tamper", simulate.tamper,
                 "TABLE:COL:ROW=TEXT changes one cell of the opponent's log before the check "
                 "(TABLE: PlayerGrid, PlayerStat, StatGrid, SummaryGrid or RulesGrid)");
-  m->add_flag("--raw", simulate.raw, "Print the report's own bytes (Windows-1251), not UTF-8");
+  m->add_flag("--raw", simulate.raw, "Print the report's own bytes (the text code page), not UTF-8");
   m->footer(kExitCodes);
+
+  SettingsOptions settings;
+  auto* g = app.add_subcommand("settings", "Show the settings; --code-page N stores the text code page.");
+  g->add_option("--code-page", settings.codePage,
+                "Store the code page of the texts in logs, names and exports: 1250 (Central European), 1251 "
+                "(Cyrillic) or 1252 (Western)")
+      ->check(CLI::IsMember({1250, 1251, 1252}));
+  g->footer(kExitCodes);
 
   std::vector<std::string> argv(args.rbegin(), args.rend());
   try {
     app.parse(argv);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* target = &app;
-    for (auto* sub : {w, c, s, e, m}) {
+    for (auto* sub : {w, c, s, e, m, g}) {
       if (sub->parsed()) target = sub;
     }
     out << target->help();
@@ -99,11 +168,11 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     return kExitUsage;
   }
 
+  if (g->parsed()) return RunSettings(settings, out, err);
+  const TextEncoding text = CliTextEncoding(codePage, err);
+  watch.text = check.text = show.text = exp.text = simulate.text = text;
+
   if (w->parsed()) {
-    if (!watch.simulate && watch.imageFile.empty()) {
-      err << "watch: give --simulate or --image FILE\n";
-      return kExitUsage;
-    }
     return RunWatch(watch, out, err);
   }
   if (c->parsed()) {
@@ -115,7 +184,13 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   }
   if (s->parsed()) return RunShow(show, out, err);
   if (e->parsed()) return RunExport(exp, out, err);
-  if (m->parsed()) return RunSimulate(simulate, out, err);
+  if (m->parsed()) {
+    if (simulate.outDir.empty() && !simulate.printGame) {
+      err << "simulate: give --out FOLDER, or --print-game\n";
+      return kExitUsage;
+    }
+    return RunSimulate(simulate, out, err);
+  }
   out << app.help();
   return kExitOk;
 }

@@ -17,7 +17,7 @@ void StreamUi::ShowMessage(const std::string& text, const std::string& caption, 
   if (prefix.empty()) {
     prefix = icon == MessageIcon::Error ? "Error" : icon == MessageIcon::Warning ? "Warning" : "Message";
   }
-  err_ << Cp1251ToUtf8(prefix) << " " << Cp1251ToUtf8(line) << "\n";
+  err_ << ShowText(prefix, text_) << " " << ShowText(line, text_) << "\n";
 }
 
 void StreamUi::ShowPleaseWait() {

@@ -4,13 +4,15 @@
 
 #include <ostream>
 
+#include "common/codepage.h"
 #include "common/outside.h"
 
 namespace rw::cli {
 
 class StreamUi : public IUi {
  public:
-  explicit StreamUi(std::ostream& err) : err_(err) {}
+  // Messages are texts of the code page of `text`; they are printed in UTF-8.
+  explicit StreamUi(std::ostream& err, TextEncoding text = {}) : err_(err), text_(text) {}
   void ShowMessage(const std::string& text, const std::string& caption, MessageIcon icon) override;
   void Beep() override { ++beeps; }
   void ShowPleaseWait() override;
@@ -21,6 +23,7 @@ class StreamUi : public IUi {
 
  private:
   std::ostream& err_;
+  TextEncoding text_;
 };
 
 // Local time formats for reports: dd.mm.yyyy and hh:mm:ss, "." as decimal separator.

@@ -1,19 +1,29 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "cli/app.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/text.h"
+#include "common/paths.h"
 #include "logs/log_check.h"
+#include "logs/log_pairing.h"
 #include "logs/log_reader.h"
 
 namespace rw::cli {
 namespace {
+
+// The tables as the report's headings name them.
+constexpr const char* kTableNames[kLogTableCount] = {"Roster", "Players", "Teams", "Summary", "Rules"};
+// Texts of the system arrive converted; a host path that is not UTF-8 (a file saved under the
+// raw bytes of a code page) is printed with U+FFFD where JSON cannot carry its bytes.
+constexpr auto kReplaceBadUtf8 = nlohmann::json::error_handler_t::replace;
 
 const char* OutcomeName(LogCheckOutcome o) {
   switch (o) {
@@ -31,10 +41,21 @@ const char* OutcomeName(LogCheckOutcome o) {
   return "";
 }
 
+// A UI that keeps the reader's messages for the caller to print with the file they are about.
+class QuietUi : public IUi {
+ public:
+  void ShowMessage(const std::string&, const std::string&, MessageIcon) override { ++messages; }
+  void Beep() override {}
+  void ShowPleaseWait() override {}
+  void HidePleaseWait() override {}
+  int messages = 0;
+};
+
 }  // namespace
 
 int CheckExitCode(const LogCheckResult& r) {
   if (r.outcome != LogCheckOutcome::Report) return kExitCheckRefused;
+  if (r.OwnDamaged() || r.OpponentDamaged()) return kExitCheckDamaged;
   if (r.cheats > 0) return kExitCheckCheats;
   if (r.warnings > 0 || r.errors > 0) return kExitCheckWarnings;
   return kExitOk;
@@ -42,42 +63,135 @@ int CheckExitCode(const LogCheckResult& r) {
 
 namespace {
 
-nlohmann::json HeaderJson(const TLogHeader& h) {
-  return {{"version", h.Version},        {"user", ForJson(h.User)},     {"logName", ForJson(h.LogName)},
-          {"home", ForJson(h.HomeAbbr)}, {"away", ForJson(h.AwayAbbr)}, {"writtenAt", h.WrittenAt},
+nlohmann::json HeaderJson(const TLogHeader& h, const TextEncoding& enc) {
+  return {{"version", h.Version},
+          {"user", ShowText(h.User, enc)},
+          {"logName", ShowText(h.LogName, enc)},
+          {"home", ShowText(h.HomeAbbr, enc)},
+          {"away", ShowText(h.AwayAbbr, enc)},
+          {"writtenAt", h.WrittenAt},
           {"gameEndAt", h.GameEndAt}};
 }
 
-nlohmann::json ResultJson(const LogCheckResult& r) {
+nlohmann::json DamageJson(const char* which, const std::string& path, const Error& e,
+                          const TextEncoding& enc) {
+  return {{"log", which},
+          {"path", ShownPath(path)},
+          {"reason", ShowText(e.message, enc)},
+          {"offset", e.offset < 0 ? nlohmann::json(nullptr) : nlohmann::json(e.offset)}};
+}
+
+nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, const std::string& oppPath,
+                          const TextEncoding& enc) {
   nlohmann::json lines = nlohmann::json::array();
-  for (const auto& l : r.lines) lines.push_back(ForJson(l));
+  for (const auto& l : r.lines) lines.push_back(ShowReportLine(l, enc));
   nlohmann::json verdict = nullptr;
   if (r.verdict == LogCheckVerdict::NoCheats) verdict = "NO CHEATS!";
   if (r.verdict == LogCheckVerdict::AlarmCheats) verdict = "ALARM CHEATS!!!!";
+  nlohmann::json damaged = nlohmann::json::array();
+  if (r.OwnDamaged()) damaged.push_back(DamageJson("own", ownPath, r.ownLoad.error(), enc));
+  if (r.OpponentDamaged()) damaged.push_back(DamageJson("opponent", oppPath, r.opponentLoad.error(), enc));
+  nlohmann::json differences = nlohmann::json::array();
+  for (const ColumnDifference& d : r.differences) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (const CellDifference& c : d.rows) {
+      rows.push_back({{"row", c.row},
+                      {"identity", ShowText(c.identity, enc)},
+                      {"own", ShowText(c.own, enc)},
+                      {"opponent", ShowText(c.opponent, enc)}});
+    }
+    differences.push_back({{"table", kTableNames[d.table]},
+                           {"column", d.column},
+                           {"title", ShowText(d.title, enc)},
+                           {"rows", rows},
+                           {"moreRows", d.moreRows}});
+  }
   return {{"outcome", OutcomeName(r.outcome)},
           {"warnings", r.warnings},
           {"errors", r.errors},
           {"cheats", r.cheats},
           {"verdict", verdict},
+          {"damaged", damaged},
           {"lines", lines},
-          {"own", HeaderJson(r.own)},
-          {"opponent", HeaderJson(r.opponent)}};
+          {"differences", differences},
+          {"own", HeaderJson(r.own, enc)},
+          {"opponent", HeaderJson(r.opponent, enc)}};
 }
 
-std::string Shown(const std::string& bytes, bool raw) {
-  return raw ? bytes : Cp1251ToUtf8(bytes);
+std::string Shown(const std::string& bytes, bool raw, const TextEncoding& enc) {
+  return raw ? bytes : ShowReportLine(bytes, enc);
 }
 
-struct LogInfo {
-  std::string path;
-  TLogHeader header;
-};
+// After the report: each differing column with its records, own text against the opponent's.
+void PrintDetails(const LogCheckResult& r, bool raw, const TextEncoding& enc, std::ostream& out) {
+  if (r.differences.empty()) return;
+  out << "\nDetails:\n";
+  for (const ColumnDifference& d : r.differences) {
+    out << kTableNames[d.table] << ", column " << d.column << " \"" << Shown(d.title, raw, enc) << "\":\n";
+    for (const CellDifference& c : d.rows) {
+      out << "  row " << c.row;
+      if (!c.identity.empty()) out << " (" << Shown(c.identity, raw, enc) << ")";
+      out << ": own \"" << Shown(c.own, raw, enc) << "\", opponent \"" << Shown(c.opponent, raw, enc)
+          << "\"\n";
+    }
+    if (d.moreRows > 0) out << "  and " << d.moreRows << " more rows\n";
+  }
+}
+
+// What went wrong with each log, on the error stream, naming the file.
+void PrintLoadProblems(const LogCheckResult& r, const std::string& ownPath, const std::string& oppPath,
+                       std::ostream& err) {
+  const struct {
+    const char* which;
+    const std::string& path;
+    const TLogHeader& header;
+    const Status& load;
+  } logs[] = {{"own", ownPath, r.own, r.ownLoad}, {"opponent's", oppPath, r.opponent, r.opponentLoad}};
+  for (const auto& l : logs) {
+    if (l.load) continue;
+    if (r.outcome == LogCheckOutcome::Report) {
+      err << "check: the " << l.which << " log " << ShownPath(l.path)
+          << " is damaged: " << l.load.error().Describe()
+          << "; the report compares it only as far as it loaded\n";
+    } else if (r.outcome == LogCheckOutcome::ReaderStopped && l.header.Version != kLogFormatVersion) {
+      err << "check: cannot read the " << l.which << " log " << ShownPath(l.path) << ": "
+          << l.load.error().Describe() << "\n";
+    }
+  }
+}
+
+std::string ReasonText(const UnpairedLog& u, const std::vector<PairingLog>& logs) {
+  const PairingLog& log = logs[u.log];
+  auto closest = [&] {
+    if (u.closest >= logs.size()) return std::string();
+    return " (most alike: " + FileNameOf(logs[u.closest].path) + ", " +
+           std::to_string(static_cast<int>(std::lround(u.similarity * 100))) + "% alike)";
+  };
+  switch (u.reason) {
+    case UnpairedReason::Unreadable:
+      return "unreadable: " + log.load.error().Describe();
+    case UnpairedReason::Damaged:
+      return "damaged: " + log.load.error().Describe();
+    case UnpairedReason::TeamsUnmatched:
+      return "teams unmatched: no other log of " + log.header.HomeAbbr + "-" + log.header.AwayAbbr;
+    case UnpairedReason::SameUser:
+      return "same user: every other log of " + log.header.HomeAbbr + "-" + log.header.AwayAbbr + " is " +
+             log.header.User + "'s";
+    case UnpairedReason::NoOtherPlayer:
+      return "no log of the other player" + closest();
+    case UnpairedReason::PartnerTaken:
+      return "this game's other log is paired with a log alike to this one" + closest();
+    case UnpairedReason::PartnerDamaged:
+      return "no log of the other player but the damaged " + FileNameOf(logs[u.closest].path);
+  }
+  return "";
+}
 
 int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!fs::is_directory(o.pairsDir, ec)) {
-    err << "check: " << o.pairsDir << " is not a folder\n";
+    err << "check: " << ShownPath(o.pairsDir) << " is not a folder\n";
     return kExitFailed;
   }
   std::vector<std::string> paths;
@@ -85,53 +199,41 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     if (entry.is_regular_file(ec) && entry.path().extension() == ".log")
       paths.push_back(entry.path().string());
   }
+  if (ec) {
+    err << "check: cannot list the folder " << ShownPath(o.pairsDir) << ": " << ec.message() << "\n";
+    return kExitFailed;
+  }
   std::sort(paths.begin(), paths.end());
 
-  // Read every header; a log that does not load is reported and left out.
-  std::vector<LogInfo> logs;
-  for (const auto& p : paths) {
-    StreamUi quiet(err);
-    LogCheckState scratch;
-    LogInfo info{p, {}};
-    if (!EnCoding(LogCaller::LogCheckWindow, p, scratch.UserGrids(), info.header, nullptr, quiet) ||
-        info.header.Version != kLogFormatVersion) {
-      err << "check: cannot read " << p << ", left out\n";
-      continue;
-    }
-    logs.push_back(std::move(info));
+  // Every log is read once, for pairing and for its check.
+  std::vector<PairingLog> logs(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    PairingLog& log = logs[i];
+    log.path = paths[i];
+    QuietUi quiet;
+    LogTables tables{&log.tables[0], &log.tables[1], &log.tables[2], &log.tables[3], &log.tables[4]};
+    log.load = EnCoding(LogCaller::LogCheckWindow, log.path, tables, log.header, nullptr, quiet);
   }
-  std::sort(logs.begin(), logs.end(),
-            [](const LogInfo& a, const LogInfo& b) { return a.header.GameEndAt < b.header.GameEndAt; });
+  const Pairing pairing = PairLogs(logs);
 
-  // Pair each log with the nearest later one of the same teams by another user.
-  const double window = o.pairMinutes / (24.0 * 60.0);
-  std::vector<bool> used(logs.size(), false);
-  std::vector<std::pair<std::size_t, std::size_t>> pairs;
-  for (std::size_t i = 0; i < logs.size(); ++i) {
-    if (used[i]) continue;
-    for (std::size_t j = i + 1; j < logs.size(); ++j) {
-      if (logs[j].header.GameEndAt - logs[i].header.GameEndAt > window) break;
-      const auto& a = logs[i].header;
-      const auto& b = logs[j].header;
-      if (used[j] || a.HomeAbbr != b.HomeAbbr || a.AwayAbbr != b.AwayAbbr || a.User == b.User) continue;
-      used[i] = used[j] = true;
-      pairs.emplace_back(i, j);
-      break;
-    }
-  }
-
-  int clean = 0, flagged = 0, cheating = 0, refused = 0;
+  int clean = 0, flagged = 0, cheating = 0, refused = 0, damaged = 0, unreadable = 0, unpaired = 0;
   nlohmann::json all = nlohmann::json::array();
-  for (std::size_t k = 0; k < pairs.size(); ++k) {
-    if (pairs.size() >= 20 && (k % std::max<std::size_t>(1, pairs.size() / 10) == 0)) {
-      err << "checked " << k << " of " << pairs.size() << " pairs\n";
+  nlohmann::json left = nlohmann::json::array();
+  for (std::size_t k = 0; k < pairing.pairs.size(); ++k) {
+    if (pairing.pairs.size() >= 20 && (k % std::max<std::size_t>(1, pairing.pairs.size() / 10) == 0)) {
+      err << "checked " << k << " of " << pairing.pairs.size() << " pairs\n";
     }
-    const auto& own = logs[pairs[k].first];
-    const auto& opp = logs[pairs[k].second];
-    StreamUi ui(err);
+    const PairingLog& own = logs[pairing.pairs[k].own];
+    const PairingLog& opp = logs[pairing.pairs[k].opponent];
+    QuietUi ui;
     PlainLocale locale;
-    LogCheckState state;
-    const LogCheckResult r = CheckLogs(state, own.path, opp.path, ui, locale);
+    auto tablesOf = [](const PairingLog& l) {
+      return std::array<const TCellTable*, kLogTableCount>{&l.tables[0], &l.tables[1], &l.tables[2],
+                                                           &l.tables[3], &l.tables[4]};
+    };
+    const LogCheckResult r =
+        CompareLoadedLogs({own.path, own.header, tablesOf(own), own.load},
+                          {opp.path, opp.header, tablesOf(opp), opp.load}, ui, locale, o.text);
     const int code = CheckExitCode(r);
     const char* verdict = code == kExitOk              ? "NO CHEATS!"
                           : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"
@@ -140,40 +242,65 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     clean += code == kExitOk;
     flagged += code == kExitCheckWarnings;
     cheating += code == kExitCheckCheats;
-    refused += code == kExitCheckRefused;
+    refused += code != kExitOk && code != kExitCheckWarnings && code != kExitCheckCheats;
     if (o.json) {
-      auto j = ResultJson(r);
-      j["ownPath"] = own.path;
-      j["opponentPath"] = opp.path;
+      auto j = ResultJson(r, own.path, opp.path, o.text);
+      j["ownPath"] = ShownPath(own.path);
+      j["opponentPath"] = ShownPath(opp.path);
+      j["similarity"] = pairing.pairs[k].similarity;
       all.push_back(std::move(j));
     } else {
-      out << verdict << "\t" << fs::path(own.path).filename().string() << "\t"
-          << fs::path(opp.path).filename().string() << "\twarnings " << r.warnings << ", errors " << r.errors
-          << ", cheats " << r.cheats << "\n";
+      out << verdict << "\t" << FileNameOf(own.path) << "\t" << FileNameOf(opp.path) << "\twarnings "
+          << r.warnings << ", errors " << r.errors << ", cheats " << r.cheats << "\n";
+      if (o.details) {
+        std::ostringstream d;
+        PrintDetails(r, o.raw, o.text, d);
+        std::string text = d.str();
+        if (!text.empty()) out << text.substr(1);  // without the blank line that follows a report
+      }
     }
   }
-  const std::size_t unpaired = logs.size() - 2 * pairs.size();
+  for (const UnpairedLog& u : pairing.unpaired) {
+    const char* kind = u.reason == UnpairedReason::Damaged      ? "DAMAGED"
+                       : u.reason == UnpairedReason::Unreadable ? "UNREADABLE"
+                                                                : "UNPAIRED";
+    damaged += u.reason == UnpairedReason::Damaged;
+    unreadable += u.reason == UnpairedReason::Unreadable;
+    unpaired += u.reason != UnpairedReason::Damaged && u.reason != UnpairedReason::Unreadable;
+    const std::string reason = ReasonText(u, logs);
+    if (o.json) {
+      left.push_back(
+          {{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ShowText(reason, o.text)}});
+    } else {
+      out << kind << "\t" << FileNameOf(logs[u.log].path) << "\t" << Shown(reason, o.raw, o.text) << "\n";
+    }
+  }
+  const std::size_t pairs = pairing.pairs.size();
   if (o.json) {
     out << nlohmann::json{{"pairs", all},
+                          {"unpaired", left},
                           {"total",
-                           {{"pairs", pairs.size()},
+                           {{"pairs", pairs},
                             {"noCheats", clean},
                             {"warnings", flagged},
                             {"cheats", cheating},
                             {"refused", refused},
+                            {"damaged", damaged},
+                            {"unreadable", unreadable},
                             {"unpaired", unpaired}}}}
-               .dump(2)
+               .dump(2, ' ', false, kReplaceBadUtf8)
         << "\n";
   } else {
-    out << "Total: " << pairs.size() << " pairs, " << clean << " without cheats, " << flagged
-        << " with warnings or errors, " << cheating << " with cheats, " << refused << " refused; " << unpaired
-        << " logs without a pair\n";
+    out << "Total: " << pairs << " pairs, " << clean << " without cheats, " << flagged
+        << " with warnings or errors, " << cheating << " with cheats, " << refused << " refused; " << damaged
+        << " damaged logs, " << unreadable << " unreadable logs, " << unpaired << " logs without a pair\n";
   }
-  if (pairs.empty()) {
-    err << "check: no pairs of logs found in " << o.pairsDir << "\n";
+  if (pairs == 0 && damaged == 0 && unreadable == 0) {
+    err << "check: no pairs of logs found in " << ShownPath(o.pairsDir) << "\n";
     return kExitFailed;
   }
   if (cheating) return kExitCheckCheats;
+  if (damaged || unreadable) return kExitCheckDamaged;
   if (flagged) return kExitCheckWarnings;
   if (refused) return kExitCheckRefused;
   return kExitOk;
@@ -183,18 +310,17 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
 
 int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   if (!o.pairsDir.empty()) return RunPairs(o, out, err);
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   PlainLocale locale;
   LogCheckState state;
-  const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale);
+  const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale, o.text);
   if (o.json) {
-    out << ResultJson(r).dump(2) << "\n";
+    out << ResultJson(r, o.own, o.opponent, o.text).dump(2, ' ', false, kReplaceBadUtf8) << "\n";
   } else {
-    for (const auto& line : r.lines) out << Shown(line, o.raw) << "\n";
+    for (const auto& line : r.lines) out << Shown(line, o.raw, o.text) << "\n";
+    if (o.details) PrintDetails(r, o.raw, o.text, out);
   }
-  if (r.outcome == LogCheckOutcome::ReaderStopped && ui.messages == 0) {
-    err << "check: a log could not be read\n";
-  }
+  PrintLoadProblems(r, o.own, o.opponent, err);
   return CheckExitCode(r);
 }
 

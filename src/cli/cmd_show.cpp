@@ -1,5 +1,9 @@
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <ostream>
 
 #include "cli/app.h"
@@ -14,30 +18,69 @@
 namespace rw::cli {
 namespace {
 
+// Display width of a UTF-8 text: one column per character (the names are Latin and Cyrillic).
 std::size_t DisplayWidth(const std::string& utf8) {
   std::size_t n = 0;
   for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
   return n;
 }
 
-void PrintAligned(const TCellTable& t, std::ostream& out) {
-  std::vector<std::size_t> widths(static_cast<std::size_t>(t.ColCount()), 0);
-  for (std::int32_t r = 0; r < t.RowCount(); ++r) {
-    for (std::int32_t c = 0; c < t.ColCount(); ++c) {
-      auto& w = widths[static_cast<std::size_t>(c)];
-      w = std::max(w, DisplayWidth(Cp1251ToUtf8(t.GetCell(c, r))));
+// A cell for the aligned layout: UTF-8, line breaks and tabs as blanks so rows stay rows.
+std::string LayoutCell(const std::string& text, const TextEncoding& enc) {
+  std::string cell = ShowText(text, enc);
+  for (char& c : cell) {
+    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+  }
+  return cell;
+}
+
+// The table as aligned columns two blanks apart. A table wider than `width` is cut into blocks
+// of whole columns, each block under the one before, so that no line is longer than `width`
+// unless a single column is. Every later block repeats the first titled column (the player's or
+// team's name), so each of its rows still says whose it is.
+void PrintAligned(const TCellTable& t, const TextEncoding& enc, std::size_t width, std::ostream& out) {
+  const auto cols = static_cast<std::size_t>(t.ColCount());
+  const auto rows = static_cast<std::size_t>(t.RowCount());
+  std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(cols));
+  std::vector<std::size_t> widths(cols, 0);
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      const std::string_view cell = t.CellView(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r));
+      if (cell.empty()) continue;
+      cells[r][c] = LayoutCell(std::string(cell), enc);
+      widths[c] = std::max(widths[c], DisplayWidth(cells[r][c]));
     }
   }
-  for (std::int32_t r = 0; r < t.RowCount(); ++r) {
-    std::string line;
-    for (std::int32_t c = 0; c < t.ColCount(); ++c) {
-      const std::string cell = Cp1251ToUtf8(t.GetCell(c, r));
-      line += cell;
-      if (c + 1 < t.ColCount())
-        line += std::string(widths[static_cast<std::size_t>(c)] - DisplayWidth(cell) + 2, ' ');
+  std::size_t key = 0;
+  while (key < cols && (rows == 0 || cells[0][key].empty())) ++key;
+
+  constexpr std::size_t kGap = 2;
+  for (std::size_t first = 0; first < cols;) {
+    std::vector<std::size_t> block;
+    std::size_t used = 0;
+    if (first > 0 && key < first && widths[key] + kGap < width / 2) {
+      block.push_back(key);
+      used = widths[key];
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << "\n";
+    std::size_t next = first;
+    while (next < cols) {
+      const std::size_t need = (block.empty() ? 0 : used + kGap) + widths[next];
+      if (need > width && next > first) break;
+      block.push_back(next++);
+      used = need;
+    }
+    if (first > 0) out << "\n";
+    for (std::size_t r = 0; r < rows; ++r) {
+      std::string line;
+      for (std::size_t i = 0; i < block.size(); ++i) {
+        const std::size_t c = block[i];
+        line += cells[r][c];
+        if (i + 1 < block.size()) line += std::string(widths[c] - DisplayWidth(cells[r][c]) + kGap, ' ');
+      }
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      out << line << "\n";
+    }
+    first = next;
   }
 }
 
@@ -46,29 +89,68 @@ std::string DateText(double ole) {
   return locale.FormatDateTime(FromOleDate(ole));
 }
 
+// The terminal's width: $COLUMNS when it is a sensible number, else 100.
+std::size_t TerminalWidth() {
+  if (const char* c = std::getenv("COLUMNS"); c && *c) {
+    char* end = nullptr;
+    const long n = std::strtol(c, &end, 10);
+    if (end && *end == '\0' && n >= 20 && n <= 10000) return static_cast<std::size_t>(n);
+  }
+  return 100;
+}
+
 }  // namespace
 
+std::optional<int> LogTableByName(std::string_view name) {
+  auto lower = [](std::string_view s) {
+    std::string l(s);
+    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+  };
+  const std::string n = lower(name);
+  for (int k = 0; k < kLogTableCount; ++k) {
+    if (n == kLogTableKeys[k] || n == lower(kLogTableNames[k])) return k;
+  }
+  return std::nullopt;
+}
+
 int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
+  std::vector<int> chosen;
+  for (const auto& name : o.tables) {
+    const auto k = LogTableByName(name);
+    if (!k) {
+      err << "show: no table \"" << name << "\"; choose roster, players, teams, summary or rules\n";
+      return kExitUsage;
+    }
+    if (std::find(chosen.begin(), chosen.end(), *k) == chosen.end()) chosen.push_back(*k);
+  }
+  if (chosen.empty()) {
+    for (int k = 0; k < kLogTableCount; ++k) chosen.push_back(k);
+  }
+
   LoadedLog log;
-  if (int code = LoadLogForCli(o.log, log, err); code != kExitOk) return code;
+  const int loaded = LoadLogForCli(o.log, log, err);
+  if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
   const auto& h = log.header;
+  const TextEncoding& enc = o.text;
   if (o.format == "stream") {
-    for (const auto& s : log.streams) out << s << "\n";
-    return kExitOk;
+    for (int k : chosen) out << log.streams[static_cast<std::size_t>(k)] << "\n";
+    return loaded;
   }
   if (o.format == "json") {
     nlohmann::json tables = nlohmann::json::array();
-    for (int k = 0; k < kLogTableCount; ++k) {
+    for (int k : chosen) {
       const TCellTable& t = log.tables[static_cast<std::size_t>(k)];
       nlohmann::json widths = nlohmann::json::array();
       nlohmann::json rows = nlohmann::json::array();
       for (std::int32_t c = 0; c < t.ColCount(); ++c) widths.push_back(t.ColWidths(c));
       for (std::int32_t r = 0; r < t.RowCount(); ++r) {
         nlohmann::json row = nlohmann::json::array();
-        for (std::int32_t c = 0; c < t.ColCount(); ++c) row.push_back(ForJson(t.GetCell(c, r)));
+        for (std::int32_t c = 0; c < t.ColCount(); ++c) row.push_back(ShowText(t.GetCell(c, r), enc));
         rows.push_back(std::move(row));
       }
       tables.push_back({{"name", kLogTableNames[k]},
+                        {"title", kLogTableTitles[k]},
                         {"columns", t.ColCount()},
                         {"rows", t.RowCount()},
                         {"widths", widths},
@@ -76,40 +158,51 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     }
     out << nlohmann::json{{"header",
                            {{"version", h.Version},
-                            {"user", ForJson(h.User)},
-                            {"logName", ForJson(h.LogName)},
-                            {"home", ForJson(h.HomeAbbr)},
-                            {"away", ForJson(h.AwayAbbr)},
+                            {"user", ShowText(h.User, enc)},
+                            {"logName", ShowText(h.LogName, enc)},
+                            {"home", ShowText(h.HomeAbbr, enc)},
+                            {"away", ShowText(h.AwayAbbr, enc)},
                             {"writtenAt", DateText(h.WrittenAt)},
                             {"gameEndAt", DateText(h.GameEndAt)}}},
+                          {"codePage", enc.codePage},
+                          {"damaged", loaded == kExitDamaged},
                           {"tables", tables}}
                .dump(2)
         << "\n";
-    return kExitOk;
+    return loaded;
   }
   if (o.format == "csv") {
-    for (int k = 0; k < kLogTableCount; ++k) {
-      out << "# " << kLogTableNames[k] << "\r\n"
-          << BuildCsv(log.tables[static_cast<std::size_t>(k)]) << "\r\n";
+    // UTF-8, for terminals and scripts; `export --format csv` writes the system's own bytes.
+    for (int k : chosen) {
+      out << "# " << kLogTableTitles[k] << "\r\n"
+          << ShowText(BuildCsv(log.tables[static_cast<std::size_t>(k)]), enc) << "\r\n";
     }
-    return kExitOk;
+    return loaded;
   }
   out << "Version:   " << h.Version << "\n"
-      << "User:      " << Cp1251ToUtf8(h.User) << "\n"
-      << "Log name:  " << Cp1251ToUtf8(h.LogName) << "\n"
-      << "Teams:     " << Cp1251ToUtf8(h.HomeAbbr) << " - " << Cp1251ToUtf8(h.AwayAbbr) << "\n"
+      << "User:      " << ShowText(h.User, enc) << "\n"
+      << "Log name:  " << ShowText(h.LogName, enc) << "\n"
+      << "Teams:     " << ShowText(h.HomeAbbr, enc) << " - " << ShowText(h.AwayAbbr, enc) << "\n"
       << "Written:   " << DateText(h.WrittenAt) << "\n"
       << "Game end:  " << DateText(h.GameEndAt) << "\n";
-  for (int k = 0; k < kLogTableCount; ++k) {
-    out << "\n== " << kLogTableNames[k] << " ==\n";
-    PrintAligned(log.tables[static_cast<std::size_t>(k)], out);
+  const std::size_t width = o.width > 0 ? static_cast<std::size_t>(o.width) : TerminalWidth();
+  for (int k : chosen) {
+    const std::string title = kLogTableTitles[k];
+    out << "\n" << title << "\n" << std::string(title.size(), '=') << "\n";
+    PrintAligned(log.tables[static_cast<std::size_t>(k)], enc, width, out);
   }
-  return kExitOk;
+  if (loaded == kExitDamaged) out << "\n(damaged log: the tables end where the damage begins)\n";
+  return loaded;
 }
 
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
+  if (o.outDir.empty()) {
+    err << "export: --out is empty; give the folder for the three files\n";
+    return kExitUsage;
+  }
   LoadedLog log;
-  if (int code = LoadLogForCli(o.log, log, err); code != kExitOk) return code;
+  const int loaded = LoadLogForCli(o.log, log, err);
+  if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
   std::int32_t format = 0;
   if (o.format == "xls")
     format = 0;
@@ -126,6 +219,13 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   rt.HomeTeamAbbr = log.header.HomeAbbr;
   rt.AwayTeamAbbr = log.header.AwayAbbr;
   rt.LogFolder = o.outDir;
+  std::error_code ec;
+  std::filesystem::create_directories(ToHostPath(o.outDir), ec);
+  if (!std::filesystem::is_directory(ToHostPath(o.outDir), ec)) {
+    err << "export: cannot create the folder " << ShownPath(o.outDir) << ": "
+        << (ec ? ec.message() : std::string("a file of that name is in the way")) << "\n";
+    return kExitFailed;
+  }
   const std::string stamp = FileTimeStamp(FromOleDate(log.header.GameEndAt));
   const std::string ext = StatFileExtension(format);
   struct Item {
@@ -135,17 +235,18 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   const Item items[] = {
       {"teamstat", log.tables[2]}, {"playerstat", log.tables[1]}, {"gamestat", log.tables[3]}};
   for (const auto& item : items) {
-    const std::string path = JoinSystemPath(o.outDir, StatFileName(rt, item.kind, stamp, ext));
-    Status st = format == 0   ? SaveGridToXls(item.table, path)
+    const std::string name = o.text.HostFileName(StatFileName(rt, item.kind, stamp, ext));
+    const std::string path = JoinSystemPath(o.outDir, name);
+    Status st = format == 0   ? SaveGridToXls(item.table, path, o.text.codePage)
                 : format == 1 ? SaveGridToCsv(item.table, path)
                               : SaveGridToHtml(item.table, path);
     if (!st) {
       err << "export: " << st.error().Describe() << "\n";
       return kExitFailed;
     }
-    out << path << "\n";
+    out << ShownPath(path) << "\n";
   }
-  return kExitOk;
+  return loaded;
 }
 
 }  // namespace rw::cli

@@ -49,11 +49,11 @@ std::optional<Tamper> ParseTamper(const std::string& text) {
 // One player's copy of the program: its own folder, settings store and monitor.
 struct Player {
   Player(const std::string& name, const std::string& folder, const std::string& documents, IGameLink& link,
-         IClock& clock, std::ostream& out, std::ostream& err, std::int32_t format)
+         IClock& clock, std::ostream& out, std::ostream& err, std::int32_t format, const TextEncoding& text)
       : registry(folder + "settings", PortableMachineValues{name, documents}, err),
-        ui(err),
+        ui(err, text),
         shell(out),
-        monitor(MonitorEnv{link, registry, ui, clock, shell, locale, folder}) {
+        monitor(MonitorEnv{link, registry, ui, clock, shell, locale, folder, false, text}) {
     WriteRegString(registry, "HCU", kSettingsKey, "LogPath", folder + "Logs");
     WriteRegInteger(registry, "HCU", kSettingsKey, "StatSaveFormat", format);
   }
@@ -65,11 +65,13 @@ struct Player {
 
   std::string LogPath() const {
     const std::string label = monitor.window.Label(LabelId::Label11);
-    return JoinSystemPath(monitor.rt.LogFolder, label.substr(std::string("Log: ").size()));
+    return JoinSystemPath(monitor.rt.LogFolder,
+                          monitor.rt.Text.HostFileName(label.substr(std::string("Log: ").size())));
   }
 };
 
-Status ApplyTamper(const Tamper& t, const std::string& path, std::ostream& out, std::ostream& err) {
+Status ApplyTamper(const Tamper& t, const std::string& path, const TextEncoding& enc, std::ostream& out,
+                   std::ostream& err) {
   LoadedLog log;
   if (LoadLogForCli(path, log, err) != kExitOk) return MakeError(ErrorCode::Invalid, "cannot load " + path);
   TCellTable& table = log.tables[static_cast<std::size_t>(t.table)];
@@ -79,7 +81,7 @@ Status ApplyTamper(const Tamper& t, const std::string& path, std::ostream& out, 
                                            std::to_string(table.RowCount()) + " rows");
   }
   out << "Tampered " << kLogTableNames[t.table] << " column " << t.col << " row " << t.row << ": \""
-      << Cp1251ToUtf8(table.GetCell(t.col, t.row)) << "\" -> \"" << Cp1251ToUtf8(t.text) << "\"\n";
+      << ShowText(table.GetCell(t.col, t.row), enc) << "\" -> \"" << ShowText(t.text, enc) << "\"\n";
   table.SetCell(t.col, t.row, t.text);
   LogContents c;
   c.Version = log.header.Version;
@@ -106,6 +108,21 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
       err << "simulate: --tamper wants TABLE:COL:ROW=TEXT, e.g. PlayerStat:4:1=9\n";
       return kExitUsage;
     }
+    auto text = o.text.FromHost(tamper->text);
+    if (!text) {
+      err << "simulate: --tamper: " << text.error().message << "\n";
+      return kExitUsage;
+    }
+    tamper->text = std::move(*text);
+  }
+  auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
+  if (!chosen) {
+    err << "simulate: " << chosen.error().Describe() << "\n";
+    return chosen.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
+  }
+  if (o.printGame) {
+    out << sim::WriteGameDescription(*chosen);
+    return kExitOk;
   }
   std::error_code ec;
   std::filesystem::create_directories(o.outDir, ec);
@@ -115,7 +132,7 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   }
   const std::string root = (o.outDir.back() == '/' || o.outDir.back() == '\\') ? o.outDir : o.outDir + "/";
   const auto seed = static_cast<std::uint32_t>(o.seed.value_or(2007));
-  auto game = SetUpSimulatedGame(o.gameFile, root + "game", seed);
+  auto game = SetUpSimulatedGame(std::move(*chosen), root + "game", seed);
   if (!game) {
     err << "simulate: " << game.error().Describe() << "\n";
     return kExitFailed;
@@ -126,8 +143,10 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
 
   std::filesystem::create_directories(root + "Player1", ec);
   std::filesystem::create_directories(root + "Player2", ec);
-  Player one("Player1", root + "Player1/", game->documentsFolder, simulator.Link(), clock, out, err, 0);
-  Player two("Player2", root + "Player2/", game->documentsFolder, simulator.Link(), clock, out, err, 2);
+  Player one("Player1", root + "Player1/", game->documentsFolder, simulator.Link(), clock, out, err, 0,
+             o.text);
+  Player two("Player2", root + "Player2/", game->documentsFolder, simulator.Link(), clock, out, err, 2,
+             o.text);
   for (Player* p : {&one, &two}) {
     p->monitor.RunCommand([p] { p->monitor.FormCreate(); });
     p->monitor.RunCommand([p] { p->monitor.FormShow(); });
@@ -148,27 +167,27 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   }
   for (Player* p : {&one, &two}) {
     const auto& w = p->monitor.window;
-    out << p->monitor.rt.UserName << ":\n"
-        << "  " << Cp1251ToUtf8(ToHostPath(p->LogPath())) << "\n";
+    out << ShowText(p->monitor.rt.UserName, o.text) << ":\n"
+        << "  " << ToHostPath(p->LogPath()) << "\n";
     for (LabelId id : {LabelId::Label4, LabelId::Label7, LabelId::Label8}) {
-      out << "  " << Cp1251ToUtf8(w.Label(id)) << "\n";
+      out << "  " << ShowText(w.Label(id), o.text) << "\n";
     }
   }
 
   const std::string own = one.LogPath();
   const std::string opponent = two.LogPath();
   if (tamper) {
-    if (Status st = ApplyTamper(*tamper, opponent, out, err); !st) {
+    if (Status st = ApplyTamper(*tamper, opponent, o.text, out, err); !st) {
       err << "simulate: " << st.error().Describe() << "\n";
       return st.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
     }
   }
-  StreamUi ui(err);
+  StreamUi ui(err, o.text);
   PlainLocale locale;
   LogCheckState state;
-  const LogCheckResult r = CheckLogs(state, own, opponent, ui, locale);
+  const LogCheckResult r = CheckLogs(state, own, opponent, ui, locale, o.text);
   out << "\n";
-  for (const auto& line : r.lines) out << (o.raw ? line : Cp1251ToUtf8(line)) << "\n";
+  for (const auto& line : r.lines) out << (o.raw ? line : ShowReportLine(line, o.text)) << "\n";
   return CheckExitCode(r);
 }
 

@@ -6,6 +6,11 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "common/codepage.h"
+
+#include "cli/app.h"
 
 namespace rw {
 struct LogCheckResult;
@@ -14,16 +19,18 @@ struct LogCheckResult;
 namespace rw::cli {
 
 // Exit codes of `check` beyond the shared ones (app.h).
-inline constexpr int kExitCheckWarnings = 3;  // warnings or errors, no cheats
-inline constexpr int kExitCheckCheats = 4;    // "ALARM CHEATS!!!!"
-inline constexpr int kExitCheckRefused = 5;   // the check was refused (message on stderr)
+inline constexpr int kExitCheckWarnings = 3;            // warnings or errors, no cheats
+inline constexpr int kExitCheckCheats = 4;              // "ALARM CHEATS!!!!"
+inline constexpr int kExitCheckRefused = 5;             // the check was refused (message on stderr)
+inline constexpr int kExitCheckDamaged = kExitDamaged;  // the report shows only what loaded
 
 struct CheckOptions {
   std::string own, opponent;
-  std::string pairsDir;  // non-empty: check every pair of logs in this folder
-  int pairMinutes = 15;  // game ends at most this far apart form a pair
+  std::string pairsDir;  // non-empty: pair the logs in this folder by game and check each pair
+  bool details = false;  // after the report: the records of every column that differs
   bool raw = false;
   bool json = false;
+  TextEncoding text;  // the installation's text code page
 };
 int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err);
 
@@ -32,7 +39,10 @@ int CheckExitCode(const LogCheckResult& result);
 
 struct ShowOptions {
   std::string log;
-  std::string format = "text";  // text, csv, json, stream
+  std::string format = "text";      // text, csv, json, stream
+  std::vector<std::string> tables;  // keys or grid names; empty: all five
+  int width = 0;                    // text layout width; 0: $COLUMNS, else 100
+  TextEncoding text;                // the installation's text code page
 };
 int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err);
 
@@ -40,29 +50,42 @@ struct ExportOptions {
   std::string log;
   std::string format = "xls";  // xls, csv, html
   std::string outDir;
+  TextEncoding text;  // the installation's text code page
 };
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err);
 
 struct WatchOptions {
   bool simulate = false;
-  std::string gameFile;   // with simulate: a game description instead of the built-in game
-  std::string imageFile;  // a memory image
-  bool end = false;       // with an image: the in-game byte reads 0 after the first tick
+  std::string gameFile;               // with simulate: a built-in game's name or a description file
+  std::optional<std::uint64_t> seed;  // with simulate: the generated game of this seed
+  std::string teams;                  // with seed: "HOME:AWAY" abbreviations
+  std::string imageFile;              // a memory image
+  bool end = false;                   // with an image: the in-game byte reads 0 after the first tick
   int tickMs = 1000;
   std::string logFolder;
   std::string user;
   int games = 0;              // stop after this many game ends; 0: run until the source ends
   std::string programFolder;  // where Temp\ and the default Logs folder go
+  TextEncoding text;          // the installation's text code page
 };
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err);
 
 struct SimulateOptions {
   std::string outDir;
-  std::string gameFile;
-  std::optional<std::uint64_t> seed;
-  std::string tamper;  // TABLE:COL:ROW=TEXT
+  std::string gameFile;               // a built-in game's name or a description file
+  std::optional<std::uint64_t> seed;  // without gameFile: the generated game of this seed
+  std::string teams;                  // with seed: "HOME:AWAY" abbreviations
+  bool printGame = false;             // write the game's description to the output and stop
+  std::string tamper;                 // TABLE:COL:ROW=TEXT
   bool raw = false;
+  TextEncoding text;  // the installation's text code page
 };
 int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err);
+
+// Shows the stored settings; with codePage (not 0) stores the text code page first.
+struct SettingsOptions {
+  int codePage = 0;
+};
+int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err);
 
 }  // namespace rw::cli

@@ -28,6 +28,7 @@ class SteppingClock : public IClock {
 };
 
 // The simulated game and its files on disk live with the simulator.
+using sim::ChooseGame;
 using sim::SetUpSimulatedGame;
 using sim::SimulatedGame;
 

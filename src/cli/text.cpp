@@ -1,47 +1,51 @@
 #include "cli/text.h"
 
 #include <cstdint>
+#include <filesystem>
+
+#include <sstream>
+#include "common/paths.h"
+
+#include "logs/log_check.h"
+#include "platform/text_code_page.h"
+#include "shell/portable_registry.h"
+#include "shell/text_setting.h"
 
 namespace rw::cli {
-namespace {
 
-// Code points of bytes 0x80..0xBF in Windows-1251 (0xC0..0xFF are U+0410..U+044F).
-constexpr std::uint16_t kHigh[64] = {
-    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
-    0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0xFFFD, 0x2122,
-    0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6,
-    0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456,
-    0x0491, 0x00B5, 0x00B6, 0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
-
-void AppendUtf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+std::string ShowReportLine(std::string_view line, const TextEncoding& enc) {
+  constexpr std::string_view kOk = kColumnOk;
+  if (line.size() >= kOk.size() && line.substr(line.size() - kOk.size()) == kOk) {
+    return enc.ToUtf8(line.substr(0, line.size() - kOk.size())) + CodePageToUtf8(kOk, 1251);
   }
+  return enc.ToUtf8(line);
 }
 
-}  // namespace
-
-std::string Cp1251ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (char ch : bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    if (b < 0x80) {
-      out += ch;
-    } else if (b >= 0xC0) {
-      AppendUtf8(out, 0x0410u + (b - 0xC0u));
-    } else {
-      AppendUtf8(out, kHigh[b - 0x80]);
-    }
+TextEncoding CliTextEncoding(int codePage, std::ostream& err) {
+  // The store's notice about a damaged file belongs to the commands that use the settings.
+  std::ostringstream quiet;
+  PortableRegistry store(DefaultPortableStoreFolder(), PortableMachineValues{}, quiet);
+  TextEncoding enc = HostTextEncoding(store);
+  if (codePage != 0) {
+    enc.codePage = codePage;
+  } else if (TextCodePageIsASetting()) {
+    std::string problem;
+    (void)ReadTextCodePageSetting(store, &problem);
+    if (!problem.empty()) err << "rinkwarden-cli: " << store.FilePath() << ": " << problem << "\n";
   }
-  return out;
+  return enc;
+}
+
+std::string ShownPath(std::string_view path) {
+  if constexpr (std::filesystem::path::preferred_separator == '\\') {
+    std::string p(path);
+    for (char& c : p) {
+      if (c == '/') c = '\\';
+    }
+    return p;
+  } else {
+    return ToHostPath(path);
+  }
 }
 
 }  // namespace rw::cli

@@ -1,18 +1,31 @@
 #pragma once
-// Showing the system's single-byte texts to a person: the core keeps bytes; the terminal wants
-// UTF-8. Game and log texts are taken as Windows-1251, the code page whose letters the log
-// check's ": ОК" ending uses.
+// The CLI's text edge. The core keeps texts as bytes in the installation's text code page; the
+// terminal, JSON and `show`'s CSV want UTF-8, and what the user types arrives in UTF-8 on Linux.
+// Every conversion here uses the one TextEncoding the command was started with.
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "common/codepage.h"
+
 namespace rw::cli {
 
-std::string Cp1251ToUtf8(std::string_view bytes);
-
-// JSON wants valid UTF-8; the same conversion serves.
-inline std::string ForJson(std::string_view bytes) {
-  return Cp1251ToUtf8(bytes);
+// A text of the system, for a person or a script.
+inline std::string ShowText(std::string_view text, const TextEncoding& enc) {
+  return enc.ToUtf8(text);
 }
+
+// A path as the CLI prints it: with the separator of the machine it runs on, whichever of "\"
+// and "/" the system or the user wrote. Every path the CLI prints goes through here.
+std::string ShownPath(std::string_view path);
+// A line of the check report. Like any text, except its ending ": ОК" for a column whose records
+// agree: those are the report's own bytes CE CA of code page 1251, shown as "ОК" whatever the
+// text code page.
+std::string ShowReportLine(std::string_view line, const TextEncoding& enc);
+
+// The text encoding of a CLI command: the platform's (on Linux the settings store's "TextCodePage",
+// default 1252), or `codePage` when it is not 0. A damaged stored value is told on `err`.
+TextEncoding CliTextEncoding(int codePage, std::ostream& err);
 
 }  // namespace rw::cli

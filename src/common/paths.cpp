@@ -7,6 +7,7 @@
 #include <system_error>
 
 namespace rw {
+#ifndef _WIN32
 namespace {
 
 std::array<std::string, 26>& DriveRoots() {
@@ -34,12 +35,17 @@ std::string DefaultDriveRoot(char lower) {
 }
 
 }  // namespace
+#endif
 
+#ifdef _WIN32
+void SetDriveRoot(char, std::string) {}  // Windows has its own drives
+#else
 void SetDriveRoot(char letter, std::string hostFolder) {
   const int c = std::tolower(static_cast<unsigned char>(letter));
   if (c < 'a' || c > 'z') return;
   DriveRoots()[static_cast<std::size_t>(c - 'a')] = std::move(hostFolder);
 }
+#endif
 
 void SetWinePrefix(std::string prefixHostFolder) {
   while (prefixHostFolder.size() > 1 && prefixHostFolder.back() == '/') prefixHostFolder.pop_back();

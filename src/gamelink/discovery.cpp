@@ -16,7 +16,7 @@ std::optional<std::uint32_t> ImageAddress(std::uint32_t offset) {
 
 }  // namespace
 
-int ReadGameCode(IGameLink& link, std::string& code) {
+int ReadGameCode(IGameLink& link, ReadBuffer& code) {
   code.clear();
   auto process = OpenGameProcess(link);
   if (!process) return 0;
@@ -71,14 +71,19 @@ bool AddressesValid(const DataAddresses& a) {
 }
 
 void findaddresses(IGameLink& link, IUi& ui, DataAddresses& addresses) {
-  std::string code;
+  ReadBuffer code;
+  findaddresses(link, ui, addresses, code);
+}
+
+void findaddresses(IGameLink& link, IUi& ui, DataAddresses& addresses, ReadBuffer& code) {
   ReadGameCode(link, code);
   std::array<std::uint32_t, kAddressPatternCount> captured{};
   for (std::size_t i = 0; i < kAddressPatterns.size(); ++i) {
     TPattern found;
-    FindPattern(code, kAddressPatterns[i], found);
+    FindPattern(code.view(), kAddressPatterns[i], found);
     captured[i] = static_cast<std::uint32_t>(found.XValue);
   }
+  code.clear();
   addresses = DeriveAddresses(captured);
   if (!AddressesValid(addresses))
     ui.ShowMessage(kDiscoveryFailedText, kDiscoveryFailedCaption, MessageIcon::None);

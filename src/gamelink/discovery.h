@@ -11,6 +11,7 @@
 
 #include "common/outside.h"
 #include "gamelink/addresses.h"
+#include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 
 namespace rw {
@@ -58,11 +59,12 @@ inline constexpr const char* kDiscoveryFailedText = "Pattern not found or invali
 inline constexpr const char* kDiscoveryFailedCaption = "Error";
 
 // Reads the game's code section under one process handle: the two header reads, then
-// SizeOfCode bytes at GameImageBase + BaseOfCode in one read (bytes the read did not reach stay
-// zero). `code` is emptied when the process cannot be opened, a header read comes back short,
-// SizeOfCode exceeds kMaxCodeSize, or a header points outside the 32-bit address space.
-// Returns the length of `code`.
-int ReadGameCode(IGameLink& link, std::string& code);
+// SizeOfCode bytes at GameImageBase + BaseOfCode in one read into `code`, which is not cleared
+// first (bytes the read did not reach are zero; an allocation left from an earlier read is
+// reused when large enough). `code` is emptied when the process cannot be opened, a header read comes back
+// short, SizeOfCode exceeds kMaxCodeSize, or a header points outside the 32-bit address space. Returns the
+// length of `code`.
+int ReadGameCode(IGameLink& link, ReadBuffer& code);
 
 // The captured values of the eight searches (XValue of each, as unsigned) turned into the
 // full set: the rules block (word - 96), aux byte 2 (aux + 1) and the 32 team statistics field
@@ -76,5 +78,9 @@ bool AddressesValid(const DataAddresses& a);
 // fails the validity test, shows "Pattern not found or invalid address" (caption "Error", no
 // icon) once; the addresses keep what the searches gave.
 void findaddresses(IGameLink& link, IUi& ui, DataAddresses& addresses);
+// The same with the caller's code buffer, kept between discoveries so that its pages are not
+// mapped and faulted in again each time. The buffer is done with before the failure message is
+// shown, so a discovery started while that message is open may use it.
+void findaddresses(IGameLink& link, IUi& ui, DataAddresses& addresses, ReadBuffer& code);
 
 }  // namespace rw

@@ -28,6 +28,21 @@ std::size_t ReadInto(IGameProcess& process, std::uint32_t address, std::size_t s
   return count;
 }
 
+std::size_t ReadInto(IGameProcess& process, std::uint32_t address, std::size_t size, ReadBuffer& buffer) {
+  if (buffer.capacity_ < size) {
+    buffer.bytes_.reset();  // never hold the old and the new allocation at once
+    buffer.capacity_ = 0;
+    buffer.bytes_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+    buffer.capacity_ = size;
+  }
+  buffer.size_ = size;
+  if (size == 0) return 0;
+  const std::size_t got = process.Read(address, std::span<std::uint8_t>(buffer.bytes_.get(), size));
+  const std::size_t count = std::min(got, size);
+  std::fill(buffer.bytes_.get() + count, buffer.bytes_.get() + size, std::uint8_t{0});
+  return count;
+}
+
 int ReadNHLMem(IGameLink& link, MainWindowState& window, std::uint32_t address, int size,
                std::string& buffer) {
   const std::size_t n = size > 0 ? static_cast<std::size_t>(size) : 0;

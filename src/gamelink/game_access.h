@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "gamelink/game_link.h"
 
@@ -31,5 +32,28 @@ std::string GetNHLPath(IGameLink& link);
 
 // Reads up to `size` bytes with an open handle into a zero-filled buffer of exactly `size` bytes.
 std::size_t ReadInto(IGameProcess& process, std::uint32_t address, std::size_t size, std::string& buffer);
+
+// The buffer for one large read (the game's code section). It is sized without being cleared
+// first, because the read overwrites it: clearing megabytes only to overwrite them costs as much
+// as the read. Only what a short read leaves unfilled is cleared. The allocation is kept for the
+// next read when it is large enough.
+class ReadBuffer {
+ public:
+  std::string_view view() const { return {reinterpret_cast<const char*>(bytes_.get()), size_}; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  void clear() { size_ = 0; }
+
+ private:
+  friend std::size_t ReadInto(IGameProcess& process, std::uint32_t address, std::size_t size,
+                              ReadBuffer& buffer);
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t capacity_ = 0;
+  std::size_t size_ = 0;
+};
+
+// As above: `buffer` holds exactly `size` bytes afterwards, the game's bytes first, zeros past the
+// count read.
+std::size_t ReadInto(IGameProcess& process, std::uint32_t address, std::size_t size, ReadBuffer& buffer);
 
 }  // namespace rw

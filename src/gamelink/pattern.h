@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/result.h"
+#include "gamelink/scan.h"
 
 namespace rw {
 
@@ -51,6 +52,10 @@ void ParsePattern(std::string_view pattern, ArrStr& literalRuns, ArrInt& wildcar
 // The first offset p at which literal run 0 occurs (overlapping occurrences included) and every
 // later literal run i matches at p + D_i, all inside `code`; -1 when there is none.
 std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths);
+// The same search at a chosen instruction-set level (an unsupported level falls back to the
+// portable one); every level gives the same result.
+std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths,
+                        scan::Level level);
 
 // Searches `code` for `pattern` and fills `result`; returns MatchOffset. A pattern that breaks
 // the syntax (odd length, a wildcard pair first, no literal pair) finds nothing.

@@ -1,14 +1,17 @@
 #include "gamelink/scan.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
-#if defined(__x86_64__) || defined(_M_X64)
+// The vector levels are compiled with target attributes and chosen at run time, so one build
+// (64-bit or 32-bit) runs on any x86 processor.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
 #include <immintrin.h>
-#define RW_SCAN_SSE2 1
-#endif
-#if defined(__GNUC__) && defined(__x86_64__)
-#define RW_SCAN_WIDE 1
+#define RW_SCAN_X86 1
+#define RW_SSE2 __attribute__((target("sse2")))
+#define RW_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+#define RW_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2")))
 #endif
 
 namespace rw::scan {
@@ -34,12 +37,20 @@ constexpr std::uint8_t kCommonness[256] = {
     195, 178, 179, 182, 167, 175, 198, 193, 198, 187, 186, 185, 182, 201, 208, 230,  // F0
 };
 
-std::size_t CountTrailingZeros(std::uint64_t v) {
+[[maybe_unused]] std::size_t Ctz(std::uint64_t v) {
   return static_cast<std::size_t>(std::countr_zero(v));
 }
 
+// Whether every run of the needle matches at start p; the caller keeps p + span within the data.
+[[gnu::noinline]] bool RunsMatch(const std::uint8_t* d, const Needle& n, std::size_t p) {
+  for (const auto& [off, bytes] : n.runs) {
+    if (std::memcmp(d + p + off, bytes.data(), bytes.size()) != 0) return false;
+  }
+  return true;
+}
+
 // Positions [p, end) one at a time; also the tail of every vector path.
-std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
+[[maybe_unused]] std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
   for (; p < end; ++p) {
@@ -61,13 +72,58 @@ std::size_t ScanMemchr(const std::uint8_t* d, const Anchor& a, std::size_t p, st
   return kNone;
 }
 
-#ifdef RW_SCAN_SSE2
-std::size_t ScanSse2(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
+// Candidates from an anchor filter, each verified in full: the portable path, and the head and
+// tail of the block scans.
+template <typename Filter>
+std::size_t FindByFilter(const std::uint8_t* d, const Needle& n, std::size_t p, std::size_t end,
+                         Filter filter) {
+  while (p < end) {
+    p = filter(p, end);
+    if (p == kNone) return kNone;
+    if (RunsMatch(d, n, p)) return p;
+    ++p;
+  }
+  return kNone;
+}
+
+// The block scans below read each 64-byte block of the data once, at an aligned address: the
+// masks of byte A and byte B in the block, with B's mask shifted by the anchor distance (bits
+// taken from the next block), give every candidate of the block. Blocks run while the next one
+// lies inside the data and every position of the block is below `end`; the rest goes through
+// the filter. Inside that range a 64-byte load at any candidate start stays inside the data.
+struct BlockRange {
+  std::size_t first = 0;  // first block position: A's byte there is 64-byte aligned
+  std::size_t delta = 0;  // offB - offA, 1..63
+  bool usable = false;
+};
+
+[[maybe_unused]] BlockRange PlanBlocks(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
+                      std::size_t end) {
+  BlockRange r;
+  const Anchor& a = n.anchor;
+  r.delta = a.offB - a.offA;
+  const auto misalign = reinterpret_cast<std::uintptr_t>(d + a.offA + p) % 64;
+  r.first = p + (misalign == 0 ? 0 : 64 - misalign);
+  r.usable =
+      !a.single && r.delta >= 1 && r.delta < 64 && r.first + 64 <= end && a.offA + r.first + 128 <= size;
+  return r;
+}
+
+[[maybe_unused]] bool BlockFits(const Needle& n, std::size_t size, std::size_t end, std::size_t at) {
+  return at + 64 <= end && n.anchor.offA + at + 128 <= size;
+}
+
+[[maybe_unused]] std::uint64_t Candidates(std::uint64_t ma, std::uint64_t mb, std::uint64_t nextB, std::size_t delta) {
+  return ma & ((mb >> delta) | (nextB << (64 - delta)));
+}
+
+#ifdef RW_SCAN_X86
+RW_SSE2 std::size_t ScanSse2(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
   const __m128i va = _mm_set1_epi8(static_cast<char>(a.byteA));
   const __m128i vb = _mm_set1_epi8(static_cast<char>(a.byteB));
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
-  auto match = [&](std::size_t at) {
+  auto match = [&](std::size_t at) RW_SSE2 {
     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + at));
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + at));
     return _mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb));
@@ -80,32 +136,73 @@ std::size_t ScanSse2(const std::uint8_t* d, const Anchor& a, std::size_t p, std:
                                  static_cast<std::uint64_t>(_mm_movemask_epi8(m1)) << 16 |
                                  static_cast<std::uint64_t>(_mm_movemask_epi8(m2)) << 32 |
                                  static_cast<std::uint64_t>(_mm_movemask_epi8(m3)) << 48;
-      return p + CountTrailingZeros(bits);
+      return p + Ctz(bits);
     }
     p += 64;
   }
   while (end - p >= 16) {
     const int bits = _mm_movemask_epi8(match(p));
-    if (bits != 0) return p + CountTrailingZeros(static_cast<std::uint64_t>(bits));
+    if (bits != 0) return p + Ctz(static_cast<std::uint64_t>(bits));
     p += 16;
   }
   return ScanScalar(d, a, p, end);
 }
-#endif
 
-#ifdef RW_SCAN_WIDE
-__attribute__((target("avx2"))) std::size_t ScanAvx2(const std::uint8_t* d, const Anchor& a, std::size_t p,
-                                                     std::size_t end) {
+RW_SSE2 std::size_t NeedleSse2(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
+                               std::size_t end) {
+  auto filter = [&](std::size_t f, std::size_t t) { return ScanSse2(d, n.anchor, f, t); };
+  const BlockRange r = PlanBlocks(d, size, n, p, end);
+  if (!r.usable) return FindByFilter(d, n, p, end, filter);
+  if (const std::size_t q = FindByFilter(d, n, p, r.first, filter); q != kNone) return q;
+  const __m128i va = _mm_set1_epi8(static_cast<char>(n.anchor.byteA));
+  const __m128i vb = _mm_set1_epi8(static_cast<char>(n.anchor.byteB));
+  const std::uint8_t* pa = d + n.anchor.offA;
+  auto bits = [](__m128i m) RW_SSE2 { return static_cast<std::uint64_t>(_mm_movemask_epi8(m)); };
+  auto eq64 = [&](const std::uint8_t* at, __m128i v0, __m128i v1, __m128i v2, __m128i v3) RW_SSE2 {
+    auto part = [&](int k, __m128i v) RW_SSE2 {
+      return bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)), v))
+             << (16 * k);
+    };
+    return part(0, v0) | part(1, v1) | part(2, v2) | part(3, v3);
+  };
+  auto masks = [&](std::size_t at, std::uint64_t& ma, std::uint64_t& mb) RW_SSE2 {
+    const std::uint8_t* b = pa + at;
+    ma = mb = 0;
+    for (int k = 0; k < 4; ++k) {
+      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+      ma |= bits(_mm_cmpeq_epi8(x, va)) << (16 * k);
+      mb |= bits(_mm_cmpeq_epi8(x, vb)) << (16 * k);
+    }
+  };
+  const auto* h = reinterpret_cast<const __m128i*>(n.head.data());
+  const __m128i h0 = _mm_loadu_si128(h), h1 = _mm_loadu_si128(h + 1), h2 = _mm_loadu_si128(h + 2),
+                h3 = _mm_loadu_si128(h + 3);
+  std::size_t i = r.first;
+  std::uint64_t ma = 0, mb = 0;
+  masks(i, ma, mb);
+  while (BlockFits(n, size, end, i)) {
+    std::uint64_t na = 0, nb = 0;
+    masks(i + 64, na, nb);
+    for (std::uint64_t c = Candidates(ma, mb, nb, r.delta); c != 0; c &= c - 1) {
+      const std::size_t q = i + Ctz(c);
+      if ((~eq64(d + q, h0, h1, h2, h3) & n.headMask) == 0 && (n.span <= 64 || RunsMatch(d, n, q))) return q;
+    }
+    ma = na, mb = nb, i += 64;
+  }
+  return FindByFilter(d, n, i, end, filter);
+}
+
+RW_AVX2 std::size_t ScanAvx2(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
   const __m256i va = _mm256_set1_epi8(static_cast<char>(a.byteA));
   const __m256i vb = _mm256_set1_epi8(static_cast<char>(a.byteB));
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
-  auto match = [&](std::size_t at) __attribute__((target("avx2"))) {
+  auto match = [&](std::size_t at) RW_AVX2 {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pa + at));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + at));
     return _mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb));
   };
-  auto bits = [&](__m256i m) __attribute__((target("avx2"))) {
+  auto bits = [&](__m256i m) RW_AVX2 {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
   };
   while (end - p >= 128) {
@@ -113,75 +210,193 @@ __attribute__((target("avx2"))) std::size_t ScanAvx2(const std::uint8_t* d, cons
     const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
     if (!_mm256_testz_si256(any, any)) {
       const std::uint64_t low = bits(m0) | bits(m1) << 32;
-      if (low != 0) return p + CountTrailingZeros(low);
-      return p + 64 + CountTrailingZeros(bits(m2) | bits(m3) << 32);
+      if (low != 0) return p + Ctz(low);
+      return p + 64 + Ctz(bits(m2) | bits(m3) << 32);
     }
     p += 128;
   }
   while (end - p >= 32) {
     const std::uint64_t b = bits(match(p));
-    if (b != 0) return p + CountTrailingZeros(b);
+    if (b != 0) return p + Ctz(b);
     p += 32;
   }
   return ScanScalar(d, a, p, end);
 }
 
-__attribute__((target("avx512f,avx512bw"))) std::size_t ScanAvx512(const std::uint8_t* d, const Anchor& a,
-                                                                   std::size_t p, std::size_t end) {
+// As ResolveAvx512, with two 32-byte comparisons in place of the masked one.
+RW_AVX2 inline std::size_t ResolveAvx2(const std::uint8_t* d, const Needle& n, __m256i h0, __m256i h1,
+                                       std::uint64_t c, std::size_t base) {
+  auto mismatch = [&](std::size_t q) RW_AVX2 {
+    const auto* at = reinterpret_cast<const __m256i*>(d + q);
+    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), h0)));
+    const auto hi =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), h1)));
+    return ~(lo | static_cast<std::uint64_t>(hi) << 32) & n.headMask;
+  };
+  while (c != 0) {
+    std::size_t q[4];
+    unsigned pass = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      q[k] = base + Ctz(c);  // base + 64 past the last candidate: inside the data, ignored
+      pass |= static_cast<unsigned>((c != 0) & (mismatch(q[k]) == 0)) << k;
+      c &= c - 1;
+    }
+    for (; pass != 0; pass &= pass - 1) {
+      const std::size_t at = q[std::countr_zero(pass)];
+      if (n.span <= 64 || RunsMatch(d, n, at)) return at;
+    }
+  }
+  return kNone;
+}
+
+RW_AVX2 std::size_t NeedleAvx2(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
+                               std::size_t end) {
+  auto filter = [&](std::size_t f, std::size_t t) { return ScanAvx2(d, n.anchor, f, t); };
+  const BlockRange r = PlanBlocks(d, size, n, p, end);
+  if (!r.usable) return FindByFilter(d, n, p, end, filter);
+  if (const std::size_t q = FindByFilter(d, n, p, r.first, filter); q != kNone) return q;
+  const __m256i va = _mm256_set1_epi8(static_cast<char>(n.anchor.byteA));
+  const __m256i vb = _mm256_set1_epi8(static_cast<char>(n.anchor.byteB));
+  const std::uint8_t* pa = d + n.anchor.offA;
+  auto bits = [](__m256i m) RW_AVX2 {
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
+  };
+  auto masks = [&](std::size_t at, std::uint64_t& ma, std::uint64_t& mb) RW_AVX2 {
+    const __m256i x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pa + at));
+    const __m256i x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pa + at + 32));
+    ma = bits(_mm256_cmpeq_epi8(x0, va)) | bits(_mm256_cmpeq_epi8(x1, va)) << 32;
+    mb = bits(_mm256_cmpeq_epi8(x0, vb)) | bits(_mm256_cmpeq_epi8(x1, vb)) << 32;
+  };
+  const auto* h = reinterpret_cast<const __m256i*>(n.head.data());
+  const __m256i h0 = _mm256_loadu_si256(h), h1 = _mm256_loadu_si256(h + 1);
+  // The last block start: all of its positions below `end`, the block after it inside the data.
+  const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
+  std::size_t i = r.first;
+  std::uint64_t ma = 0, mb = 0;
+  masks(i, ma, mb);
+  for (; i <= last; i += 64) {
+    std::uint64_t na = 0, nb = 0;
+    masks(i + 64, na, nb);
+    if (const std::uint64_t c = Candidates(ma, mb, nb, r.delta); c != 0) [[unlikely]] {
+      if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i); q != kNone) return q;
+    }
+    ma = na, mb = nb;
+  }
+  return FindByFilter(d, n, i, end, filter);
+}
+
+RW_AVX512 std::size_t ScanAvx512(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
   const __m512i va = _mm512_set1_epi8(static_cast<char>(a.byteA));
   const __m512i vb = _mm512_set1_epi8(static_cast<char>(a.byteB));
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
-  auto match = [&](std::size_t at) __attribute__((target("avx512f,avx512bw"))) {
+  auto match = [&](std::size_t at) RW_AVX512 {
     const __m512i x = _mm512_loadu_si512(pa + at);
     const __m512i y = _mm512_loadu_si512(pb + at);
     return static_cast<std::uint64_t>(_mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(x, va), y, vb));
   };
   while (end - p >= 128) {
     const std::uint64_t m0 = match(p), m1 = match(p + 64);
-    if ((m0 | m1) != 0) return m0 != 0 ? p + CountTrailingZeros(m0) : p + 64 + CountTrailingZeros(m1);
+    if ((m0 | m1) != 0) return m0 != 0 ? p + Ctz(m0) : p + 64 + Ctz(m1);
     p += 128;
   }
   while (end - p >= 64) {
     const std::uint64_t m = match(p);
-    if (m != 0) return p + CountTrailingZeros(m);
+    if (m != 0) return p + Ctz(m);
     p += 64;
   }
   return ScanScalar(d, a, p, end);
 }
+
+// The candidates `c` of the block at `base`, four at a time: one masked comparison of the
+// pattern's first 64 bytes each, and one branch per four candidates, so that a buffer dense with
+// near-misses does not pay a mispredicted branch per candidate.
+RW_AVX512 inline std::size_t ResolveAvx512(const std::uint8_t* d, const Needle& n, __m512i head,
+                                           __mmask64 literal, std::uint64_t c, std::size_t base) {
+  auto mismatch = [&](std::size_t q) RW_AVX512 {
+    return _mm512_mask_cmpneq_epi8_mask(literal, _mm512_maskz_loadu_epi8(literal, d + q), head);
+  };
+  while (c != 0) {
+    std::size_t q[4];
+    unsigned pass = 0;
+    for (unsigned k = 0; k < 4; ++k) {
+      // Past the last candidate q is base + 64, still inside the data; its result is ignored.
+      q[k] = base + Ctz(c);
+      pass |= static_cast<unsigned>((c != 0) & (mismatch(q[k]) == 0)) << k;
+      c &= c - 1;
+    }
+    for (; pass != 0; pass &= pass - 1) {
+      const std::size_t at = q[std::countr_zero(pass)];
+      if (n.span <= 64 || RunsMatch(d, n, at)) return at;
+    }
+  }
+  return kNone;
+}
+
+RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
+                                   std::size_t end) {
+  auto filter = [&](std::size_t f, std::size_t t) { return ScanAvx512(d, n.anchor, f, t); };
+  const BlockRange r = PlanBlocks(d, size, n, p, end);
+  if (!r.usable) return FindByFilter(d, n, p, end, filter);
+  if (const std::size_t q = FindByFilter(d, n, p, r.first, filter); q != kNone) return q;
+  const __m512i va = _mm512_set1_epi8(static_cast<char>(n.anchor.byteA));
+  const __m512i vb = _mm512_set1_epi8(static_cast<char>(n.anchor.byteB));
+  const std::uint8_t* pa = d + n.anchor.offA;
+  const __m512i head = _mm512_loadu_si512(n.head.data());
+  const __mmask64 literal = n.headMask;
+  // Byte k of `shift` is byte k + delta of the two blocks (this one, then the next): B's bytes
+  // lined up under A's, from aligned loads only.
+  alignas(64) std::uint8_t index[64];
+  for (std::size_t k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(k + r.delta);
+  const __m512i shift = _mm512_load_si512(index);
+  auto candidates = [&](__m512i cur, __m512i next) RW_AVX512 {
+    const __m512i b = _mm512_permutex2var_epi8(cur, shift, next);
+    return static_cast<std::uint64_t>(_mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(cur, va), b, vb));
+  };
+  // The last block start: all of its positions below `end`, the block after it inside the data.
+  const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
+  std::size_t i = r.first;
+  __m512i x = _mm512_load_si512(pa + i);
+  // Four blocks a round, one branch for all of them.
+  while (i + 192 <= last) {
+    const __m512i x1 = _mm512_load_si512(pa + i + 64), x2 = _mm512_load_si512(pa + i + 128),
+                  x3 = _mm512_load_si512(pa + i + 192), x4 = _mm512_load_si512(pa + i + 256);
+    const std::uint64_t c0 = candidates(x, x1), c1 = candidates(x1, x2), c2 = candidates(x2, x3),
+                        c3 = candidates(x3, x4);
+    if ((c0 | c1 | c2 | c3) != 0) [[unlikely]] {
+      const std::uint64_t c[4] = {c0, c1, c2, c3};
+      for (std::size_t k = 0; k < 4; ++k) {
+        if (const std::size_t q = ResolveAvx512(d, n, head, literal, c[k], i + 64 * k); q != kNone) return q;
+      }
+    }
+    x = x4, i += 256;
+  }
+  while (i <= last) {
+    const __m512i x1 = _mm512_load_si512(pa + i + 64);
+    if (const std::size_t q = ResolveAvx512(d, n, head, literal, candidates(x, x1), i); q != kNone) return q;
+    x = x1, i += 64;
+  }
+  return FindByFilter(d, n, i, end, filter);
+}
 #endif
 
 Level DetectBest() {
-#ifdef RW_SCAN_WIDE
+#ifdef RW_SCAN_X86
   __builtin_cpu_init();
-  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) return Level::Avx512;
-  if (__builtin_cpu_supports("avx2")) return Level::Avx2;
+  const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+  if (bmi && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+      __builtin_cpu_supports("avx512vbmi"))
+    return Level::Avx512;
+  if (bmi && __builtin_cpu_supports("avx2")) return Level::Avx2;
+  if (__builtin_cpu_supports("sse2")) return Level::Sse2;
 #endif
-#ifdef RW_SCAN_SSE2
-  return Level::Sse2;
-#else
   return Level::Scalar;
-#endif
 }
 
 }  // namespace
 
 bool Supported(Level level) {
-  switch (level) {
-    case Level::Scalar:
-      return true;
-    case Level::Sse2:
-#ifdef RW_SCAN_SSE2
-      return true;
-#else
-      return false;
-#endif
-    case Level::Avx2:
-      return BestLevel() == Level::Avx2 || BestLevel() == Level::Avx512;
-    case Level::Avx512:
-      return BestLevel() == Level::Avx512;
-  }
-  return false;
+  return static_cast<int>(level) <= static_cast<int>(BestLevel());
 }
 
 Level BestLevel() {
@@ -211,24 +426,78 @@ std::size_t FindAnchor(const std::uint8_t* data, std::size_t size, const Anchor&
                        std::size_t end, Level level) {
   // The bound is the caller's promise: end + offB <= size.
   if (from >= end || anchor.offB < anchor.offA || end + anchor.offB > size) return kNone;
-  if (anchor.single) return ScanMemchr(data, anchor, from, end);
+  if (anchor.single || !Supported(level)) return ScanMemchr(data, anchor, from, end);
   switch (level) {
-#ifdef RW_SCAN_WIDE
+#ifdef RW_SCAN_X86
     case Level::Avx512:
-      if (Supported(Level::Avx512)) return ScanAvx512(data, anchor, from, end);
-      break;
+      return ScanAvx512(data, anchor, from, end);
     case Level::Avx2:
-      if (Supported(Level::Avx2)) return ScanAvx2(data, anchor, from, end);
-      break;
-#endif
-#ifdef RW_SCAN_SSE2
+      return ScanAvx2(data, anchor, from, end);
     case Level::Sse2:
       return ScanSse2(data, anchor, from, end);
 #endif
     default:
-      break;
+      return ScanMemchr(data, anchor, from, end);
   }
-  return ScanMemchr(data, anchor, from, end);
+}
+
+Needle MakeNeedle(std::vector<std::pair<std::size_t, std::string_view>> runs) {
+  Needle n;
+  n.runs = std::move(runs);
+  struct Literal {
+    std::size_t off;
+    std::uint8_t byte;
+    int score;
+  };
+  std::vector<Literal> lit;
+  for (const auto& [off, bytes] : n.runs) {
+    n.span = std::max(n.span, off + bytes.size());
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+      const auto b = static_cast<std::uint8_t>(bytes[k]);
+      lit.push_back({off + k, b, CodeByteCommonness(b)});
+      if (off + k < 64) n.head[off + k] = b, n.headMask |= std::uint64_t{1} << (off + k);
+    }
+  }
+  if (lit.empty()) return n;
+  std::sort(lit.begin(), lit.end(), [](const Literal& x, const Literal& y) { return x.off < y.off; });
+  // The rarest pair (sum of log commonness: the log of the product of frequencies) within a
+  // block's reach; the bounded inner loop keeps this linear in the pattern's length.
+  std::size_t bestI = 0, bestJ = 0, single = 0;
+  int bestPair = -1;
+  for (std::size_t i = 0; i < lit.size(); ++i) {
+    if (lit[i].score < lit[single].score) single = i;
+    for (std::size_t j = i + 1; j < lit.size() && lit[j].off - lit[i].off < 64; ++j) {
+      const int score = lit[i].score + lit[j].score;
+      if (bestPair < 0 || score < bestPair) bestPair = score, bestI = i, bestJ = j;
+    }
+  }
+  if (bestPair < 0) {
+    n.anchor = Anchor{lit[single].off, lit[single].byte, lit[single].off, lit[single].byte, true};
+  } else {
+    n.anchor = Anchor{lit[bestI].off, lit[bestI].byte, lit[bestJ].off, lit[bestJ].byte, false};
+  }
+  return n;
+}
+
+std::size_t FindNeedle(const std::uint8_t* data, std::size_t size, const Needle& needle, std::size_t from,
+                       std::size_t end, Level level) {
+  const Anchor& a = needle.anchor;
+  if (from >= end || needle.span == 0 || end - 1 > size || needle.span > size - (end - 1) ||
+      a.offB < a.offA || a.offB >= needle.span)
+    return kNone;
+  switch (Supported(level) ? level : Level::Scalar) {
+#ifdef RW_SCAN_X86
+    case Level::Avx512:
+      return NeedleAvx512(data, size, needle, from, end);
+    case Level::Avx2:
+      return NeedleAvx2(data, size, needle, from, end);
+    case Level::Sse2:
+      return NeedleSse2(data, size, needle, from, end);
+#endif
+    default:
+      return FindByFilter(data, needle, from, end,
+                          [&](std::size_t f, std::size_t t) { return ScanMemchr(data, a, f, t); });
+  }
 }
 
 }  // namespace rw::scan

@@ -1,11 +1,13 @@
 #include "gui/app.h"
 
+#include "platform/text_code_page.h"
+
 namespace rw::gui {
 
 GuiApp::GuiApp(GuiEnv env, MonitorOps ops)
     : env_(std::move(env)),
       monitor_(MonitorEnv{env_.link, env_.registry, ui_, env_.clock, env_.shell, env_.locale,
-                          env_.programFolder, env_.win9x},
+                          env_.programFolder, env_.win9x, HostTextEncoding(env_.registry)},
                std::move(ops)),
       frame_(monitor_.window) {
   icon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));

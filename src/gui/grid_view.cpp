@@ -26,8 +26,7 @@ void GridView::Refresh(const Dpi& dpi) {
   SendMessageA(view_.Handle(), WM_SETREDRAW, FALSE, 0);
   for (int have = view_.ColumnCount(); have > want; --have) view_.DeleteColumn(have - 1);
   for (int c = 0; c < want; ++c) {
-    const std::string* title = t.CellPtr(c, 0);
-    const std::string text = title ? *title : std::string();
+    const std::string text = t.GetCell(c, 0);
     if (c < view_.ColumnCount()) {
       view_.SetColumn(c, text, ShownWidth(t, c, dpi));
     } else {
@@ -44,8 +43,10 @@ bool GridView::OnNotify(const NMHDR* n, LRESULT& result) const {
     if (n->code == LVN_GETDISPINFOA) {
       auto* d = reinterpret_cast<NMLVDISPINFOA*>(const_cast<NMHDR*>(n));
       if ((d->item.mask & LVIF_TEXT) && d->item.pszText && d->item.cchTextMax > 0) {
-        const std::string* s = table_->CellPtr(d->item.iSubItem, d->item.iItem + 1);
-        lstrcpynA(d->item.pszText, s ? s->c_str() : "", d->item.cchTextMax);
+        const std::string_view s = table_->CellView(d->item.iSubItem, d->item.iItem + 1);
+        const std::size_t len = std::min(s.size(), static_cast<std::size_t>(d->item.cchTextMax - 1));
+        std::copy_n(s.data(), len, d->item.pszText);
+        d->item.pszText[len] = 0;
       }
       result = 0;
       return true;
@@ -54,10 +55,10 @@ bool GridView::OnNotify(const NMHDR* n, LRESULT& result) const {
       // The texts are bytes of the ANSI code page; a view that asks in UTF-16 gets them converted.
       auto* d = reinterpret_cast<NMLVDISPINFOW*>(const_cast<NMHDR*>(n));
       if ((d->item.mask & LVIF_TEXT) && d->item.pszText && d->item.cchTextMax > 0) {
-        const std::string* s = table_->CellPtr(d->item.iSubItem, d->item.iItem + 1);
+        const std::string_view s = table_->CellView(d->item.iSubItem, d->item.iItem + 1);
         d->item.pszText[0] = 0;
-        if (s && !s->empty()) {
-          const int got = MultiByteToWideChar(CP_ACP, 0, s->data(), static_cast<int>(s->size()),
+        if (!s.empty()) {
+          const int got = MultiByteToWideChar(CP_ACP, 0, s.data(), static_cast<int>(s.size()),
                                               d->item.pszText, d->item.cchTextMax - 1);
           d->item.pszText[std::max(0, got)] = 0;
         }

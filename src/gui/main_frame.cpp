@@ -28,8 +28,9 @@ bool MainFrame::Create(Handlers handlers, HICON icon) {
   dpi_ = Dpi(WindowDpi(nullptr));
   const int w = dpi_(kOuterWidth), h = dpi_(kOuterHeight);
   const POINT p = CentredOrigin(nullptr, w, h);
-  if (!CreateWin("RinkwardenMain", kCaption, WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, WS_EX_CONTROLPARENT, p.x,
-                 p.y, w, h, nullptr, icon))
+  // No WS_CLIPCHILDREN: the group boxes are transparent, their faces are the window's own.
+  if (!CreateWin("RinkwardenMain", kCaption, WS_OVERLAPPEDWINDOW, WS_EX_CONTROLPARENT, p.x, p.y, w, h,
+                 nullptr, icon))
     return false;
   // A per-monitor aware process learns the real DPI only once the window exists.
   const int real = WindowDpi(Handle());

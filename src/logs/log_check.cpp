@@ -34,10 +34,10 @@ constexpr TableNames kTables[kLogTableCount] = {
 };
 
 void HeaderLines(std::vector<std::string>& lines, int& warnings, const TLogHeader& h, const std::string& path,
-                 ILocale& locale) {
+                 ILocale& locale, const TextEncoding& text) {
   lines.push_back("Log from user: " + h.User);
   lines.push_back("Log origname: " + h.LogName);
-  if (AsciiLower(FileNameOf(path)) == AsciiLower(h.LogName)) {
+  if (AsciiLower(text.TextOfHostName(FileNameOf(path))) == AsciiLower(h.LogName)) {
     lines.push_back("Name check: OK");
   } else {
     lines.push_back("Log name check: Warning!!! filename was changed!!!");
@@ -48,26 +48,55 @@ void HeaderLines(std::vector<std::string>& lines, int& warnings, const TLogHeade
   lines.push_back(kLogReportSeparator);
 }
 
+// Who or what a record is about, from the own log's cells (the opponent's when those are empty).
+std::string RowIdentity(int table, const TCellTable& own, const TCellTable& opp, std::int32_t row) {
+  auto cell = [&](std::int32_t c) {
+    const std::string_view v = own.CellView(c, row);
+    return std::string(v.empty() ? opp.CellView(c, row) : v);
+  };
+  switch (table) {
+    case 0:  // rosters
+    case 1:  // player statistics
+    case 2:  // team statistics: "Home" or "Away"
+      return cell(0);
+    case 3: {  // summary: period and time
+      const std::string period = cell(0), time = cell(1);
+      return period.empty() || time.empty() ? period + time : period + " " + time;
+    }
+    default:
+      return std::string();
+  }
+}
+
 // One line per column both tables have, over the records both have (row 0, the titles, is not
 // compared). Cells are compared in place: the tables are sparse, so this costs nothing for
 // the empty area of a crafted size line.
-void ColumnLines(std::vector<std::string>& lines, int& cheats, const TCellTable& own, const TCellTable& opp) {
+void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const TCellTable& opp) {
   const std::int32_t cols = std::min(own.ColCount(), opp.ColCount());
   const std::int32_t rows = std::min(own.RowCount(), opp.RowCount());
-  static const std::string kEmpty;
   for (std::int32_t c = 0; c < cols; ++c) {
-    bool same = true;
-    for (std::int32_t r = 1; r < rows && same; ++r) {
-      const std::string* a = own.CellPtr(c, r);
-      const std::string* b = opp.CellPtr(c, r);
-      same = (a ? *a : kEmpty) == (b ? *b : kEmpty);
+    ColumnDifference diff;
+    for (std::int32_t r = 1; r < rows; ++r) {
+      const std::string_view a = own.CellView(c, r);
+      const std::string_view b = opp.CellView(c, r);
+      if (a == b) continue;
+      if (diff.rows.size() < kMaxDifferingRows) {
+        diff.rows.push_back(
+            CellDifference{r, RowIdentity(table, own, opp, r), std::string(a), std::string(b)});
+      } else {
+        ++diff.moreRows;
+      }
     }
     const std::string title = own.GetCell(c, 0);
-    if (same) {
-      lines.push_back(title + kColumnOk);
+    if (diff.rows.empty()) {
+      result.lines.push_back(title + kColumnOk);
     } else {
-      lines.push_back("CHEAT!!! in " + title);
-      ++cheats;
+      result.lines.push_back("CHEAT!!! in " + title);
+      ++result.cheats;
+      diff.table = table;
+      diff.column = c;
+      diff.title = title;
+      result.differences.push_back(std::move(diff));
     }
   }
 }
@@ -75,12 +104,13 @@ void ColumnLines(std::vector<std::string>& lines, int& cheats, const TCellTable&
 }  // namespace
 
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
-                         IUi& ui, ILocale& locale) {
+                         IUi& ui, ILocale& locale, const TextEncoding& text) {
   LogCheckResult result;
 
   for (const std::string* p : {&ownPath, &opponentPath}) {
     if (!FileExists(*p)) {
-      ui.ShowMessage("File " + *p + " not exist.", kWarningCaption, MessageIcon::Warning);
+      ui.ShowMessage("File " + text.TextOfHostName(*p) + " not exist.", kWarningCaption,
+                     MessageIcon::Warning);
       result.outcome = LogCheckOutcome::MissingFile;
       return result;
     }
@@ -91,12 +121,27 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
     return result;
   }
 
-  TLogHeader& a = result.own;
-  TLogHeader& b = result.opponent;
   // Table failures after a decoded header are not fatal: the comparison then shows the
   // differences. Only the header records decide whether the check goes on.
-  (void)EnCoding(LogCaller::LogCheckWindow, ownPath, state.UserGrids(), a, nullptr, ui);
-  (void)EnCoding(LogCaller::LogCheckWindow, opponentPath, state.OppGrids(), b, nullptr, ui);
+  TLogHeader a, b;
+  const Status ownLoad = EnCoding(LogCaller::LogCheckWindow, ownPath, state.UserGrids(), a, nullptr, ui);
+  const Status oppLoad = EnCoding(LogCaller::LogCheckWindow, opponentPath, state.OppGrids(), b, nullptr, ui);
+  const LogTables own = state.UserGrids();
+  const LogTables opp = state.OppGrids();
+  return CompareLoadedLogs({ownPath, a, {own[0], own[1], own[2], own[3], own[4]}, ownLoad},
+                           {opponentPath, b, {opp[0], opp[1], opp[2], opp[3], opp[4]}, oppLoad}, ui, locale,
+                           text);
+}
+
+LogCheckResult CompareLoadedLogs(const LogUnderCheck& ownLog, const LogUnderCheck& oppLog, IUi& ui,
+                                 ILocale& locale, const TextEncoding& text) {
+  LogCheckResult result;
+  result.own = ownLog.header;
+  result.opponent = oppLog.header;
+  result.ownLoad = ownLog.load;
+  result.opponentLoad = oppLog.load;
+  const TLogHeader& a = result.own;
+  const TLogHeader& b = result.opponent;
   if (a.Version != kLogFormatVersion || b.Version != kLogFormatVersion) {
     result.outcome = LogCheckOutcome::ReaderStopped;
     return result;
@@ -110,8 +155,8 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
 
   auto& lines = result.lines;
   lines.push_back(kLogReportSeparator);
-  HeaderLines(lines, result.warnings, a, ownPath, locale);
-  HeaderLines(lines, result.warnings, b, opponentPath, locale);
+  HeaderLines(lines, result.warnings, a, ownLog.path, locale, text);
+  HeaderLines(lines, result.warnings, b, oppLog.path, locale, text);
   if (a.User == b.User) {
     lines.push_back("Warning!!! Usernames in Your and Opponent Logs are equals.");
     lines.push_back("Maybe Opponent send to you Your Log.");
@@ -119,8 +164,8 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
     ++result.warnings;
   }
 
-  const LogTables own = state.UserGrids();
-  const LogTables opp = state.OppGrids();
+  const auto& own = ownLog.tables;
+  const auto& opp = oppLog.tables;
   lines.push_back("Check Record Count...");
   for (std::size_t k = 0; k < 4; ++k) {
     if (own[k]->RowCount() == opp[k]->RowCount()) {
@@ -135,7 +180,7 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
   lines.push_back("Checking Logs...");
   for (std::size_t k = 0; k < own.size(); ++k) {
     lines.push_back(kTables[k].heading);
-    ColumnLines(lines, result.cheats, *own[k], *opp[k]);
+    ColumnLines(result, static_cast<int>(k), *own[k], *opp[k]);
   }
   lines.push_back(kLogReportSeparator);
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/outside.h"
 #include "logs/log_format.h"
 #include "logs/log_reader.h"
@@ -36,12 +37,39 @@ enum class LogCheckOutcome {
 
 enum class LogCheckVerdict { None, NoCheats, AlarmCheats };
 
+// One record of a column that differs: which row, who or what the row is about, both texts.
+struct CellDifference {
+  std::int32_t row = 0;
+  std::string identity;  // player name; "Home"/"Away"; period and time; empty for the rules
+  std::string own, opponent;
+};
+
+// A column reported "CHEAT!!! in <title>", with the records that differ.
+struct ColumnDifference {
+  int table = 0;  // 0-based: rosters, player statistics, team statistics, summary, rules
+  std::int32_t column = 0;
+  std::string title;  // the own log's row-0 text, as the report names it
+  std::vector<CellDifference> rows;
+  std::size_t moreRows = 0;  // differing rows beyond kMaxDifferingRows, counted only
+};
+
+// Differing rows kept per column; a crafted log of 65,535 rows cannot make the result huge.
+inline constexpr std::size_t kMaxDifferingRows = 1000;
+
 struct LogCheckResult {
   LogCheckOutcome outcome = LogCheckOutcome::Report;
   std::vector<std::string> lines;  // the report, empty unless outcome is Report
   int warnings = 0, errors = 0, cheats = 0;
   LogCheckVerdict verdict = LogCheckVerdict::None;
   TLogHeader own, opponent;  // as the reader left them
+  // What the reader said of each log. A failure with a decoded header (Version set) means the
+  // log is damaged: its tables are compared as far as they loaded, and the report shows the
+  // differences that follow from the damage.
+  Status ownLoad, opponentLoad;
+  std::vector<ColumnDifference> differences;  // one per "CHEAT!!! in" line, in report order
+
+  bool OwnDamaged() const { return outcome == LogCheckOutcome::Report && !ownLoad; }
+  bool OpponentDamaged() const { return outcome == LogCheckOutcome::Report && !opponentLoad; }
 };
 
 // A line of 70 asterisks between the report's sections.
@@ -51,7 +79,22 @@ inline const std::string kLogReportSeparator(70, '*');
 inline constexpr char kColumnOk[] = ": \xCE\xCA";
 
 // Runs the check on the two paths (system paths) and returns what the report memo shows.
+// `text` turns the host's file names into the code page for the name check and the messages,
+// so a log keeps passing the check after it travelled between Windows and a UTF-8 host.
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
-                         IUi& ui, ILocale& locale);
+                         IUi& ui, ILocale& locale, const TextEncoding& text = {});
+
+// A log already read by EnCoding: its path, header, tables and the reader's result.
+struct LogUnderCheck {
+  const std::string& path;
+  const TLogHeader& header;
+  std::array<const TCellTable*, kLogTableCount> tables;
+  const Status& load;
+};
+
+// The check from its version test on (steps 6 to 9) over two logs read before; for callers
+// that read many logs once, such as a league's folder of logs.
+LogCheckResult CompareLoadedLogs(const LogUnderCheck& own, const LogUnderCheck& opponent, IUi& ui,
+                                 ILocale& locale, const TextEncoding& text = {});
 
 }  // namespace rw

@@ -1,6 +1,7 @@
 #include "logs/log_reader.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/files.h"
 #include "common/paths.h"
@@ -32,8 +33,14 @@ Status Fail(IUi& ui, ErrorCode code, std::string message, std::int64_t offset = 
 
 }  // namespace
 
-std::array<std::string, kLogTableCount> DecodeLogTables(
-    ByteSpan file, int key, const std::array<std::int32_t, kLogTableCount>& lengths) {
+namespace {
+
+struct DecodedTables {
+  std::array<std::string, kLogTableCount> streams;
+  std::array<std::uint64_t, kLogTableCount> starts{};  // file offset of each stream's first word
+};
+
+DecodedTables DecodeTables(ByteSpan file, int key, const std::array<std::int32_t, kLogTableCount>& lengths) {
   // Boundaries in 64 bits: a stored length may be anything from -2^31 to 2^31 - 1.
   std::array<std::int64_t, kLogTableCount> bounds{};
   bounds[0] = static_cast<std::int64_t>(kLogTablesOffset);
@@ -43,14 +50,40 @@ std::array<std::string, kLogTableCount> DecodeLogTables(
         static_cast<std::int64_t>(lengths[static_cast<std::size_t>(k - 1)]) - 2;
   }
 
-  std::array<std::string, kLogTableCount> streams;
-  std::size_t k = 0;
+  DecodedTables out;
   const std::uint64_t size = file.size();
-  for (std::uint64_t o = kLogTablesOffset; o + 2 <= size; o += 2) {
-    if (k < static_cast<std::size_t>(kLogTableCount) && static_cast<std::int64_t>(o) == bounds[k]) ++k;
-    streams[k - 1] += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
+  const std::uint64_t end = size - (size - kLogTablesOffset) % 2;  // the last whole word's end
+  // Whole runs of words between boundaries at a time. Stream k+1 starts at the word whose
+  // offset equals bounds[k+1]; a boundary that no later word offset meets (odd, behind, or on
+  // the word that started stream k: one switch per word) ends the switching.
+  std::size_t k = 0;
+  std::uint64_t o = kLogTablesOffset;
+  while (o < end) {
+    std::uint64_t runEnd = end;
+    const bool next = k + 1 < static_cast<std::size_t>(kLogTableCount) &&
+                      bounds[k + 1] > static_cast<std::int64_t>(o) &&
+                      (static_cast<std::uint64_t>(bounds[k + 1]) - o) % 2 == 0;
+    if (next) runEnd = std::min<std::uint64_t>(end, static_cast<std::uint64_t>(bounds[k + 1]));
+    std::string& stream = out.streams[k];
+    stream.reserve(stream.size() + static_cast<std::size_t>((runEnd - o) / 2));
+    for (; o < runEnd; o += 2)
+      stream += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
+    if (!next || o != static_cast<std::uint64_t>(bounds[k + 1])) break;
+    ++k;
+    out.starts[k] = o;
   }
-  return streams;
+  for (std::size_t j = k + 1; j < out.starts.size(); ++j) out.starts[j] = o;
+  for (; o < end; o += 2)
+    out.streams[k] += static_cast<char>(DecodeWord(file[static_cast<std::size_t>(o)], key));
+  out.starts[0] = kLogTablesOffset;
+  return out;
+}
+
+}  // namespace
+
+std::array<std::string, kLogTableCount> DecodeLogTables(
+    ByteSpan file, int key, const std::array<std::int32_t, kLogTableCount>& lengths) {
+  return DecodeTables(file, key, lengths).streams;
 }
 
 Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tables, TLogHeader& header,
@@ -125,17 +158,43 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
     return Fail(ui, ErrorCode::Truncated, "The log \"" + path + "\" ends inside a word.",
                 static_cast<std::int64_t>(in.size() - 1));
   }
-  auto streams = DecodeLogTables(*file, key, lengths);
-  if (streamsOut) *streamsOut = streams;
+  auto decoded = DecodeTables(*file, key, lengths);
+  if (streamsOut) *streamsOut = decoded.streams;
 
   // 11. Each table from its own stream; the first rejected stream ends the load.
-  for (std::size_t k = 0; k < tables.size(); ++k) {
-    CellStream s{std::move(streams[k]), 0};
+  std::optional<Error> tableError;
+  for (std::size_t k = 0; k < tables.size() && !tableError; ++k) {
+    CellStream s{std::move(decoded.streams[k]), 0};
     if (Status st = tables[k]->LoadCells(s); !st) {
-      return Fail(ui, st.error().code,
-                  "Table " + std::to_string(k + 1) + " of the log \"" + path + "\": " + st.error().message);
+      // Where the failing line starts in the file: each plain byte is one word.
+      const std::int64_t at =
+          st.error().offset < 0 ? -1 : static_cast<std::int64_t>(decoded.starts[k]) + 2 * st.error().offset;
+      tableError = MakeError(
+          st.error().code,
+          "Table " + std::to_string(k + 1) + " of the log \"" + path + "\": " + st.error().message, at);
     }
   }
+
+  // A writer's log ends exactly where its stored lengths say. A log cut short (or with bytes
+  // added) still loads as far as its bytes go, but it is damaged: say so rather than let the
+  // comparison present the missing records as a cheat. The size tells the cause better than the
+  // broken line a cut leaves behind.
+  std::int64_t expected = static_cast<std::int64_t>(kLogTablesOffset);
+  for (const std::int32_t l : lengths) expected += static_cast<std::int64_t>(l) - 2;
+  const auto actual = static_cast<std::int64_t>(in.size());
+  if (actual < expected) {
+    return Fail(ui, ErrorCode::Truncated,
+                "The log \"" + path + "\" is cut short: its header announces " + std::to_string(expected) +
+                    " bytes, the file has " + std::to_string(actual) + ".",
+                actual);
+  }
+  if (actual > expected) {
+    return Fail(ui, ErrorCode::Invalid,
+                "The log \"" + path + "\" has " + std::to_string(actual - expected) +
+                    " bytes more than its header announces.",
+                expected);
+  }
+  if (tableError) return Fail(ui, tableError->code, tableError->message, tableError->offset);
   return Status::Ok();
 }
 

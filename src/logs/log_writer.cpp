@@ -90,7 +90,9 @@ Status SaveLog(MainWindowState& window, const RuntimeValues& rt, IClock& clock) 
 
   auto bytes = BuildLogBytes(c);
   if (!bytes) return bytes.error();
-  if (Status st = WriteFileAtomic(JoinSystemPath(rt.LogFolder, name), *bytes); !st) return st;
+  // The header keeps the name in the code page; the host may want it in its own form (UTF-8).
+  const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(name));
+  if (Status st = WriteFileAtomic(path, *bytes); !st) return st;
 
   window.SetPanel(2, " " + name);
   return Status::Ok();

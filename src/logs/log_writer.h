@@ -44,7 +44,8 @@ std::string LogFileName(const std::string& user, const std::string& homeAbbr, co
 // Writes the log of the current game into rt.LogFolder. In this order: enables the mail
 // command, names the file from clock.Now(), saves the five tables' streams, sets the "Log:"
 // label to "Log: " + name, reads clock.Now() again for WrittenAt (GameEndAt is rt.GameEndTime),
-// builds the bytes and writes them atomically, then sets status panel 2 to " " + name.
+// builds the bytes and writes them atomically, then sets status panel 2 to " " + name. The file
+// is created under rt.Text.HostFileName(name); labels, panel and header keep the name itself.
 // A failed write returns the error (carrying the path and the system's reason) with the label
 // already changed and panel 2 untouched; an earlier file of that name is kept.
 Status SaveLog(MainWindowState& window, const RuntimeValues& rt, IClock& clock);

@@ -65,37 +65,92 @@ void TCellTable::RowCount(std::int32_t n) {
   if (rows_ < old) Trim();
 }
 
-void TCellTable::Trim() {
-  for (auto it = cells_.begin(); it != cells_.end();) {
-    if (it->first.first >= rows_ || it->first.second >= cols_) {
-      it = cells_.erase(it);
-    } else {
-      ++it;
-    }
+void TCellTable::Normalize() const {
+  if (!unsorted_) return;
+  unsorted_ = false;
+  // Stable: of several writes to one cell the last one stays.
+  std::stable_sort(index_.begin(), index_.end(),
+                   [](const Entry& a, const Entry& b) { return Before(a, b.row, b.col); });
+  std::size_t live = 0, liveBytes = 0;
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    if (i + 1 < index_.size() && index_[i + 1].row == index_[i].row && index_[i + 1].col == index_[i].col)
+      continue;
+    if (index_[i].length == 0) continue;
+    liveBytes += index_[i].length;
+    index_[live++] = index_[i];
   }
+  index_.resize(live);
+  // Overwritten texts stay behind in the arena; rebuild it once they outweigh the live ones.
+  if (arena_.size() > 2 * liveBytes + 4096) {
+    std::string packed;
+    packed.reserve(liveBytes);
+    for (Entry& e : index_) {
+      const std::size_t at = packed.size();
+      packed.append(arena_, e.offset, e.length);
+      e.offset = static_cast<std::uint32_t>(at);
+    }
+    arena_ = std::move(packed);
+  }
+}
+
+const TCellTable::Entry* TCellTable::Find(std::int32_t col, std::int32_t row) const {
+  Normalize();
+  const auto it = std::lower_bound(index_.begin(), index_.end(), std::pair{row, col},
+                                   [](const Entry& e, const std::pair<std::int32_t, std::int32_t>& k) {
+                                     return Before(e, k.first, k.second);
+                                   });
+  if (it == index_.end() || it->row != row || it->col != col) return nullptr;
+  return &*it;
+}
+
+void TCellTable::Trim() {
+  Normalize();
+  std::erase_if(index_, [this](const Entry& e) { return e.row >= rows_ || e.col >= cols_; });
 }
 
 std::string TCellTable::GetCell(std::int32_t col, std::int32_t row) const {
-  const std::string* p = CellPtr(col, row);
-  return p ? *p : std::string();
+  return std::string(CellView(col, row));
 }
 
-const std::string* TCellTable::CellPtr(std::int32_t col, std::int32_t row) const {
-  const auto it = cells_.find(Key{row, col});
-  return it == cells_.end() ? nullptr : &it->second;
+std::string_view TCellTable::CellView(std::int32_t col, std::int32_t row) const {
+  const Entry* e = Find(col, row);
+  return e ? TextOf(*e) : std::string_view();
 }
 
 void TCellTable::SetCell(std::int32_t col, std::int32_t row, std::string text) {
+  Store(col, row, text);
+}
+
+void TCellTable::Store(std::int32_t col, std::int32_t row, std::string_view text) {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return;
-  if (text.empty()) {
-    cells_.erase(Key{row, col});
-  } else {
-    cells_[Key{row, col}] = std::move(text);
-  }
+  const bool inOrder = !unsorted_ && (index_.empty() || Before(index_.back(), row, col));
+  if (inOrder && text.empty()) return;  // nothing stored there yet
+  // Texts come from a stream bounded by a file's size; a table beyond 4 GiB of text is refused
+  // cell by cell rather than wrapping an offset.
+  if (arena_.size() + text.size() > std::numeric_limits<std::uint32_t>::max()) return;
+  const auto offset = static_cast<std::uint32_t>(arena_.size());
+  arena_ += text;
+  index_.push_back(Entry{row, col, offset, static_cast<std::uint32_t>(text.size())});
+  if (!inOrder) unsorted_ = true;
 }
 
 void TCellTable::ClearCells() {
-  cells_.clear();
+  index_.clear();
+  arena_.clear();
+  unsorted_ = false;
+}
+
+bool TCellTable::operator==(const TCellTable& other) const {
+  if (cols_ != other.cols_ || rows_ != other.rows_ || widths_ != other.widths_) return false;
+  Normalize();
+  other.Normalize();
+  if (index_.size() != other.index_.size()) return false;
+  for (std::size_t i = 0; i < index_.size(); ++i) {
+    const Entry& a = index_[i];
+    const Entry& b = other.index_[i];
+    if (a.row != b.row || a.col != b.col || TextOf(a) != other.TextOf(b)) return false;
+  }
+  return true;
 }
 
 std::int32_t TCellTable::ColWidths(std::int32_t col) const {
@@ -123,12 +178,14 @@ void TCellTable::SaveCells(std::string& out) const {
     out += std::to_string(widths_[static_cast<std::size_t>(c)]);
     out += "\r\n";
   }
-  for (const auto& [key, text] : cells_) {
-    out += std::to_string(key.second);
+  Normalize();
+  for (const Entry& e : index_) {
+    const std::string_view text = TextOf(e);
+    out += std::to_string(e.col);
     out += ',';
-    out += std::to_string(key.first);
+    out += std::to_string(e.row);
     out += ',';
-    if (text.find(kCR) != std::string::npos) {
+    if (text.find(kCR) != std::string_view::npos) {
       for (char ch : text) out += ch == kCR ? kTab : ch == kLF ? kBS : ch;
     } else {
       out += text;
@@ -138,7 +195,13 @@ void TCellTable::SaveCells(std::string& out) const {
 }
 
 Status TCellTable::LoadCells(CellStream& stream) {
+  // Errors carry the offset of the failing line within the stream.
+  auto at = [](Error e, std::size_t lineStart) {
+    e.offset = static_cast<std::int64_t>(lineStart);
+    return e;
+  };
   if (!stream.exhausted()) {
+    const std::size_t lineStart = stream.pos;
     const std::string_view line = ReadLine(stream);
     if (!line.empty()) {
       const auto comma = line.find(',');
@@ -146,15 +209,21 @@ Status TCellTable::LoadCells(CellStream& stream) {
       const std::string_view rowText =
           comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
       auto cols = StrToInt(colText);
-      if (!cols) return cols.error();
-      auto rows = StrToInt(rowText);
-      if (!rows) return rows.error();
+      if (!cols) return at(cols.error(), lineStart);
+      auto tooLarge = [&] {
+        return at(MakeError(ErrorCode::Conversion, "'" + std::string(line) + "' is not a valid table size"),
+                  lineStart);
+      };
       const std::int64_t c = std::max<std::int64_t>(*cols, 1);
-      const std::int64_t r = std::max<std::int64_t>(*rows, 1);
-      if (c > kMaxCount || r > kMaxCount || c * r > kMaxCells) {
-        return MakeError(ErrorCode::Conversion, "'" + std::string(line) + "' is not a valid table size");
+      if (c > kMaxCount) return tooLarge();
+      // The column count is set before the row count is converted: a bad row count leaves it.
+      auto rows = StrToInt(rowText);
+      if (rows) {
+        const std::int64_t r = std::max<std::int64_t>(*rows, 1);
+        if (r > kMaxCount || c * r > kMaxCells) return tooLarge();
       }
       ColCount(*cols);
+      if (!rows) return at(rows.error(), lineStart);
       RowCount(*rows);
     }
   }
@@ -165,10 +234,10 @@ Status TCellTable::LoadCells(CellStream& stream) {
       const std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
       const auto comma = rest.find(',');
       auto col = StrToInt(rest.substr(0, comma));
-      if (!col) return col.error();
+      if (!col) return at(col.error(), lineStart);
       auto width = StrToInt(comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1));
-      if (!width) return width.error();
-      if (Status st = ColWidths(*col, *width); !st) return st;
+      if (!width) return at(width.error(), lineStart);
+      if (Status st = ColWidths(*col, *width); !st) return at(st.error(), lineStart);
       continue;
     }
     const auto c1 = line.find(',');
@@ -178,7 +247,7 @@ Status TCellTable::LoadCells(CellStream& stream) {
       return Status::Ok();
     }
     auto col = StrToInt(colText);
-    if (!col) return col.error();
+    if (!col) return at(col.error(), lineStart);
     const std::string_view afterCol = line.substr(c1 + 1);
     const auto c2 = afterCol.find(',');
     const std::string_view rowText =
@@ -188,18 +257,21 @@ Status TCellTable::LoadCells(CellStream& stream) {
       return Status::Ok();
     }
     auto row = StrToInt(rowText);
-    if (!row) return row.error();
-    std::string text(afterCol.substr(c2 + 1));
-    if (text.find(kBS) != std::string::npos) {
-      for (char& ch : text) {
+    if (!row) return at(row.error(), lineStart);
+    std::string_view text = afterCol.substr(c2 + 1);
+    std::string restored;  // only for the rare text with a BS in it
+    if (text.find(kBS) != std::string_view::npos) {
+      restored.assign(text);
+      for (char& ch : restored) {
         if (ch == kTab)
           ch = kCR;
         else if (ch == kBS)
           ch = kLF;
       }
+      text = restored;
     }
-    if (const auto cr = text.find(kCR); cr != std::string::npos) text.resize(cr);
-    SetCell(*col, *row, std::move(text));  // a cell outside the rectangle is skipped
+    if (const auto cr = text.find(kCR); cr != std::string_view::npos) text = text.substr(0, cr);
+    Store(*col, *row, text);  // a cell outside the rectangle is skipped
   }
   return Status::Ok();
 }

@@ -3,11 +3,12 @@
 // display width per column, and its line-oriented cell stream format.
 //
 // Cells are stored sparsely: an empty cell costs nothing, so a crafted size line cannot make a
-// table allocate per cell. Row 0 holds the column titles by convention; the type does not care.
+// table allocate per cell. The texts of all cells live in one byte arena per table, indexed by
+// (row, column) in stream order, so loading a table costs a few allocations, not one per cell.
+// Row 0 holds the column titles by convention; the type does not care.
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,8 +47,9 @@ class TCellTable {
   void RowCount(std::int32_t n);
 
   std::string GetCell(std::int32_t col, std::int32_t row) const;
-  const std::string* CellPtr(std::int32_t col, std::int32_t row) const;  // nullptr when empty
-  void SetCell(std::int32_t col, std::int32_t row, std::string text);    // outside: ignored
+  // The cell's text without a copy; empty for an empty cell. Valid until the table next changes.
+  std::string_view CellView(std::int32_t col, std::int32_t row) const;
+  void SetCell(std::int32_t col, std::int32_t row, std::string text);  // outside: ignored
   void ClearCells();  // empties every cell; counts and widths stay
 
   std::int32_t ColWidths(std::int32_t col) const;          // 0 for a column outside the table
@@ -62,24 +64,54 @@ class TCellTable {
   }
   // Reads a cell stream from stream.pos on. A line that is neither a width nor a cell line
   // ends the load without error, leaving stream.pos at that line's start. A conversion or
-  // index error ends it with that error; what was set before the failing line stays.
+  // index error ends it with that error (its offset: where the failing line starts in the
+  // stream); what was set before the failing line stays.
+  // Step 1 sets ColCount before it converts the row count, so a size line whose row count is
+  // not a number leaves the new ColCount; a size beyond the bounds above refuses before either.
   Status LoadCells(CellStream& stream);
 
-  bool operator==(const TCellTable& other) const {
-    return cols_ == other.cols_ && rows_ == other.rows_ && widths_ == other.widths_ && cells_ == other.cells_;
+  bool operator==(const TCellTable& other) const;
+
+  // Visits every non-empty cell in stream order (row by row, column by column): f(col, row, text).
+  template <typename F>
+  void ForEachCell(F&& f) const {
+    Normalize();
+    for (const Entry& e : index_) f(e.col, e.row, TextOf(e));
   }
 
   // Number of non-empty cells.
-  std::size_t StoredCells() const { return cells_.size(); }
+  std::size_t StoredCells() const {
+    Normalize();
+    return index_.size();
+  }
 
  private:
-  using Key = std::pair<std::int32_t, std::int32_t>;  // (row, col): iterates in stream order
+  // One stored text: its place in the arena. Entries are ordered by (row, col), the stream's
+  // order, unless `unsorted_` says that a write came out of order; reads sort them first.
+  struct Entry {
+    std::int32_t row, col;
+    std::uint32_t offset, length;  // length 0: the cell was emptied (only while unsorted)
+  };
+  static bool Before(const Entry& a, std::int32_t row, std::int32_t col) {
+    return a.row < row || (a.row == row && a.col < col);
+  }
+  void Normalize() const;  // sorts, keeps the last write per cell, drops emptied cells
+  const Entry* Find(std::int32_t col, std::int32_t row) const;
+  void Store(std::int32_t col, std::int32_t row, std::string_view text);
+  std::string_view TextOf(const Entry& e) const {
+    return std::string_view(arena_).substr(e.offset, e.length);
+  }
   void Trim();
 
   std::int32_t cols_ = 1;
   std::int32_t rows_ = 1;
   std::vector<std::int32_t> widths_ = std::vector<std::int32_t>(1, kDefaultWidth);
-  std::map<Key, std::string> cells_;
+  // Writes in stream order (what LoadCells and the readers do) append; anything else marks the
+  // index unsorted, and the next read puts it in order in O(n log n). Tables are used from one
+  // thread only, so the lazy ordering behind the const reads needs no lock.
+  mutable std::vector<Entry> index_;
+  mutable std::string arena_;
+  mutable bool unsorted_ = false;
 };
 
 // Strict decimal conversion of the stream format: optional "-", digits, within int32.

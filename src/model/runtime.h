@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/codepage.h"
 #include "common/datetime.h"
 
 namespace rw {
@@ -23,6 +24,9 @@ struct RuntimeValues {
   std::string GameFolder;                  // ends in "\"
   std::string RosterArchivePath;           // GameFolder + "db\db.viv"
   LocalDateTime GameEndTime;               // when the end of the game was handled
+  // The code page of every text above and how texts meet the host (file names, the user name
+  // from the settings), fixed at start-up.
+  TextEncoding Text;
 };
 
 }  // namespace rw

@@ -40,6 +40,7 @@ Monitor::Monitor(MonitorEnv env, MonitorOps ops)
 
 void Monitor::FormCreate() {
   rt.LogFormatVersion = kLogFormatVersion;
+  rt.Text = env_.text;
   window.Enable(CommandId::Update, false);
   rt.GameActiveLatch = false;
   checkwindow();
@@ -51,7 +52,17 @@ void Monitor::FormCreate() {
   if (env_.registry.OpenKey(RootKey::LocalMachine, key, false)) {
     if (auto v = env_.registry.GetValue(RootKey::LocalMachine, key, value);
         v && v->type == RegValue::Type::String) {
-      rt.UserName = v->text;
+      // On a UTF-8 host the name is the host's text: it must become a text of the code page
+      // before it names files and fills log headers.
+      if (auto name = env_.text.FromHost(v->text)) {
+        rt.UserName = std::move(*name);
+      } else {
+        ShowKindMessage(env_.ui,
+                        "The user name cannot be written in code page " + std::to_string(env_.text.codePage) +
+                            "; logs are written without a user name. Set the code page that holds it "
+                            "(TextCodePage in the settings) or choose another name.",
+                        kKindError);
+      }
     }
   }
 
@@ -116,7 +127,10 @@ void Monitor::Timer1Timer() {
   if (!checkwindow()) return;
   CheckPeriod();
   std::string buf;
-  ReadNHLMem(env_.link, window, addresses.InGameFlagAddress, 1, buf);  // the count is not consulted
+  // Only a byte actually read can end the game: when the game closes between the window check
+  // and this read, the zero-filled buffer would otherwise pass for "game over" and write a log
+  // of a game that was abandoned. The next tick finds the window gone and clears the latch.
+  if (ReadNHLMem(env_.link, window, addresses.InGameFlagAddress, 1, buf) < 1) return;
   const auto inGame = static_cast<unsigned char>(buf[0]);
   if (inGame == 1) rt.GameActiveLatch = true;
   if (inGame == 0 && rt.GameActiveLatch) GameEndSequence();
@@ -154,7 +168,7 @@ bool Monitor::RunCommand(const std::function<void()>& command) {
 }
 
 void Monitor::MailLog() {
-  MailCommand(window, env_.ui, env_.shell);
+  MailCommand(window, env_.ui, env_.shell, rt.Text);
 }
 
 void Monitor::LoadLog(const std::string& path) {
@@ -174,7 +188,7 @@ void Monitor::UpdateStatAndLog() {
 }
 
 LogCheckResult Monitor::CheckLogsCommand(const std::string& own, const std::string& opponent) {
-  return CheckLogs(logCheck_, own, opponent, env_.ui, env_.locale);
+  return CheckLogs(logCheck_, own, opponent, env_.ui, env_.locale, rt.Text);
 }
 
 WindowPlacement Monitor::WindowShown(const WindowPlacement& current) {

@@ -13,6 +13,7 @@
 #include "common/outside.h"
 #include "common/result.h"
 #include "gamelink/addresses.h"
+#include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "logs/log_check.h"
 #include "model/main_window.h"
@@ -32,6 +33,7 @@ struct MonitorEnv {
   ILocale& locale;
   std::string programFolder;  // system path of the program's folder, with its trailing "\"
   bool win9x = false;         // the Windows 9x platform family (user name from another key)
+  TextEncoding text{};        // the installation's text code page (becomes rt.Text)
 };
 
 class Monitor;
@@ -53,6 +55,7 @@ class Monitor {
   MainWindowState window;
   RuntimeValues rt;
   DataAddresses addresses;
+  ReadBuffer codeBuffer;  // the game's code section, kept between discoveries
 
   MonitorEnv& env() { return env_; }
 

@@ -8,7 +8,7 @@ namespace rw {
 
 MonitorOps MakeDefaultOps() {
   MonitorOps ops;
-  ops.findaddresses = [](Monitor& m) { findaddresses(m.env().link, m.env().ui, m.addresses); };
+  ops.findaddresses = [](Monitor& m) { findaddresses(m.env().link, m.env().ui, m.addresses, m.codeBuffer); };
   ops.CheckRoster = [](Monitor& m) {
     CheckRoster(m.env().link, m.window, m.addresses, m.rt, m.env().registry, m.env().locale);
   };

@@ -22,14 +22,15 @@ std::string PercentEncode(std::string_view text) {
   return out;
 }
 
-std::string MailLink(std::string_view panelText) {
-  return "MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20" + PercentEncode(panelText);
+std::string MailLink(std::string_view panelText, const TextEncoding& text) {
+  return "MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20" +
+         PercentEncode(text.ToUtf8(panelText));
 }
 
-void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell) {
+void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text) {
   const std::string panel = window.Panel(2);
   ShowKindMessage(ui, "Attach file to e-mail manually:\r\n" + panel, kKindInformation);
-  shell.Open(MailLink(panel));
+  shell.Open(MailLink(panel, text));
 }
 
 HelpContent GetHelpContent() {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/codepage.h"
 #include "common/outside.h"
 #include "model/main_window.h"
 
@@ -15,10 +16,12 @@ namespace rw {
 std::string PercentEncode(std::string_view text);
 
 // "MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20" + the encoded text.
-std::string MailLink(std::string_view panelText);
+// The text (in the code page) is encoded as UTF-8, which is how mail programs read a link's
+// escapes, so a log name outside ASCII reaches the message as it was written.
+std::string MailLink(std::string_view panelText, const TextEncoding& text = {});
 
 // Tells the user to attach the log (the text of status panel 2), then opens the mail link.
-void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell);
+void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text = {});
 
 struct HelpContent {
   std::string caption;                // "Help / Support"

@@ -13,7 +13,6 @@ namespace rw {
 namespace {
 
 constexpr std::uint8_t kXlsBof[] = {0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr std::uint8_t kXlsCodePage[] = {0x42, 0x00, 0x02, 0x00, 0xE4, 0x04};
 constexpr std::uint8_t kXlsFont[] = {0x31, 0x00, 0x0A, 0x00, 0xC8, 0x00, 0x00,
                                      0x00, 0x05, 0x41, 0x72, 0x69, 0x61, 0x6C};
 constexpr std::uint8_t kXlsXf[] = {0x43, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -52,7 +51,7 @@ void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, 
   stream.Append(cut);
 }
 
-Result<Bytes> BuildXls(const TCellTable& table) {
+Result<Bytes> BuildXls(const TCellTable& table, int codePage) {
   const std::int32_t cols = table.ColCount();
   const std::int32_t rows = table.RowCount();
   if (cols > kXlsMaxCols || rows > kXlsMaxRows) {
@@ -61,14 +60,14 @@ Result<Bytes> BuildXls(const TCellTable& table) {
   }
   ByteWriter w;
   w.Append(ByteSpan(kXlsBof));
-  w.Append(ByteSpan(kXlsCodePage));
+  w.U16Le(0x0042);  // CODEPAGE
+  w.U16Le(2);
+  w.U16Le(static_cast<std::uint16_t>(codePage));
   w.Append(ByteSpan(kXlsFont));
   w.Append(ByteSpan(kXlsXf));
   for (std::int32_t c = 0; c < cols; ++c) {
     for (std::int32_t r = 0; r < rows; ++r) {
-      const std::string* cell = table.CellPtr(c, r);
-      XlsWriteLabel(w, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r),
-                    cell ? std::string_view(*cell) : std::string_view());
+      XlsWriteLabel(w, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r), table.CellView(c, r));
     }
   }
   w.Append(ByteSpan(kXlsEof));
@@ -109,8 +108,7 @@ std::string BuildCsv(const TCellTable& table) {
   for (std::int32_t r = 0; r < table.RowCount(); ++r) {
     for (std::int32_t c = 0; c < table.ColCount(); ++c) {
       if (c > 0) out += ',';
-      const std::string* cell = table.CellPtr(c, r);
-      out += CsvCell(cell ? std::string_view(*cell) : std::string_view());
+      out += CsvCell(table.CellView(c, r));
     }
     out += "\r\n";
   }
@@ -161,11 +159,11 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours) {
     out += "<tr>\r\n";
     const char* cls = r == 0 ? "0" : "1";
     for (std::int32_t c = 0; c < table.ColCount(); ++c) {
-      const std::string* cell = table.CellPtr(c, r);
+      const std::string_view cell = table.CellView(c, r);
       out += "<td class=\"c";
       out += cls;
       out += "\" nowrap>";
-      out += HtmlCellContent(cell ? std::string_view(*cell) : std::string_view(), r == 0);
+      out += HtmlCellContent(cell, r == 0);
       out += "</td>\r\n";
     }
     out += "</tr>\r\n";
@@ -174,8 +172,8 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours) {
   return out;
 }
 
-Status SaveGridToXls(const TCellTable& table, const std::string& systemPath) {
-  auto bytes = BuildXls(table);
+Status SaveGridToXls(const TCellTable& table, const std::string& systemPath, int codePage) {
+  auto bytes = BuildXls(table, codePage);
   if (!bytes) {
     return MakeError(bytes.error().code,
                      "Cannot create file \"" + systemPath + "\". " + bytes.error().message);
@@ -251,11 +249,11 @@ Result<std::vector<std::string>> SaveStat(MainWindowState& window, const Runtime
   if (!extension.empty()) {
     for (std::size_t i = 0; i < exports.size(); ++i) {
       names[i] = StatFileName(rt, exports[i].kind, stamp, extension);
-      const std::string path = JoinSystemPath(rt.LogFolder, names[i]);
+      const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(names[i]));
       Status st;
       switch (static_cast<StatSaveFormat>(format)) {
         case StatSaveFormat::Xls:
-          st = SaveGridToXls(*exports[i].table, path);
+          st = SaveGridToXls(*exports[i].table, path, rt.Text.codePage);
           break;
         case StatSaveFormat::Csv:
           st = SaveGridToCsv(*exports[i].table, path);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/codepage.h"
 #include "common/outside.h"
 #include "common/result.h"
 #include "model/cell_table.h"
@@ -25,7 +26,8 @@ namespace rw {
 //
 // Records (id u16le, length u16le, data), in this order:
 //   BOF      09 08 08 00 00 00 10 00 00 00 00 00          (worksheet)
-//   CODEPAGE 42 00 02 00 E4 04                             (1252: readers decode bytes > 127)
+//   CODEPAGE 42 00 02 00 cp(u16)                           (the text code page, E4 04 for 1252:
+//                                                           readers decode bytes > 127 with it)
 //   FONT     31 00 0A 00 C8 00 00 00 05 "Arial"            (10 pt; a cell format needs a font)
 //   XF       43 00 04 00 00 00 00 00                       (format 0: without it some readers
 //                                                           show an empty sheet)
@@ -40,8 +42,9 @@ inline constexpr std::int64_t kXlsMaxCols = 65536;
 // L = min(text length, 255); longer texts are cut, since the record cannot say more.
 void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, std::string_view text);
 
-// The whole file. Fails (TooLarge) for a table whose rows or columns do not fit a 16-bit index.
-Result<Bytes> BuildXls(const TCellTable& table);
+// The whole file, its CODEPAGE record declaring `codePage`, the code page of the cell texts.
+// Fails (TooLarge) for a table whose rows or columns do not fit a 16-bit index.
+Result<Bytes> BuildXls(const TCellTable& table, int codePage = kDefaultTextCodePage);
 
 // ---- CSV ----
 //
@@ -71,7 +74,8 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours = {});
 //
 // Failure texts are the ones the user sees: for XLS `Cannot create file "<path>". <reason>`, for
 // CSV and HTML "Cannot Create file <path>".
-Status SaveGridToXls(const TCellTable& table, const std::string& systemPath);
+Status SaveGridToXls(const TCellTable& table, const std::string& systemPath,
+                     int codePage = kDefaultTextCodePage);
 Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath);
 Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath,
                       const HtmlColours& colours = {});
@@ -84,17 +88,17 @@ enum class StatSaveFormat : std::int32_t { Xls = 0, Csv = 1, Html = 2 };
 std::string StatFileExtension(std::int32_t format);
 
 // UserName "__" HomeTeamAbbr "-" AwayTeamAbbr "_" kind "__" stamp extension, through the shared
-// file-name rule (user and team names may hold bytes a file name cannot).
+// file-name rule (user and team names may hold bytes a file name cannot). A text of the code
+// page: the file is created under rt.Text.HostFileName of it.
 std::string StatFileName(const RuntimeValues& rt, std::string_view kind, std::string_view stamp,
                          std::string_view extension);
 
 // Writes StatGrid ("teamstat"), PlayerStat ("playerstat") and SummaryGrid ("gamestat") into
 // LogFolder, all with one time stamp from the clock, in the format StatSaveFormat (read afresh
-// from the registry; a failed read is 0). Then sets Label4 "Team: ", Label7 "Player: " and
-// Label8 "Summary: " followed by the file names. A format outside 0..2 writes nothing and sets
-// the bare prefixes. A file that cannot be written ends the export with its error: the files
-// before it stay, later ones are not written, the labels are untouched.
-// Returns the system paths written, in order.
+// from the registry; a failed read is 0); an XLS declares the code page rt.Text. Then sets Label4 "Team: ",
+// Label7 "Player: " and Label8 "Summary: " followed by the file names. A format outside 0..2 writes nothing
+// and sets the bare prefixes. A file that cannot be written ends the export with its error: the files before
+// it stay, later ones are not written, the labels are untouched. Returns the system paths written, in order.
 Result<std::vector<std::string>> SaveStat(MainWindowState& window, const RuntimeValues& rt, IRegistry& reg,
                                           IClock& clock);
 

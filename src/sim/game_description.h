@@ -37,17 +37,20 @@ inline constexpr std::uint8_t kGameMisconductCode = 128;
 
 struct PlayerDesc {
   std::string first, last;  // at most 16 bytes each; empty for an unused slot
+  bool operator==(const PlayerDesc&) const = default;
 };
 
 struct TeamDesc {
   std::string name;          // at most 32 bytes
   std::string abbreviation;  // at most 3 bytes
   std::array<PlayerDesc, kPlayersPerTeam> players;
+  bool operator==(const TeamDesc&) const = default;
 };
 
 struct RulesDesc {
   std::uint32_t word = 0;                // the 4-byte rules word
   std::array<std::uint16_t, 9> block{};  // the nine 16-bit words 96 bytes before it
+  bool operator==(const RulesDesc&) const = default;
 };
 
 enum class ScriptEventType {
@@ -75,6 +78,7 @@ struct ScriptEvent {
   std::uint8_t penaltyCode = 0;
   int count = 1;                      // shots, hits and faceoffs at once
   std::array<std::uint8_t, 8> raw{};  // a Record event's bytes, written as they are
+  bool operator==(const ScriptEvent&) const = default;
 };
 
 struct GameDescription {
@@ -82,11 +86,16 @@ struct GameDescription {
   std::array<TeamDesc, 2> teams;  // home, away
   RulesDesc rules;
   std::vector<ScriptEvent> script;
+  bool operator==(const GameDescription&) const = default;
 };
 
 // Parses and checks a description: sizes of names, slots, the order of periods and times, the
 // number of events. The error says which entry is wrong.
 Result<GameDescription> ParseGameDescription(std::string_view json);
+
+// The description as a JSON text that ParseGameDescription reads back to the same game: one
+// line per script event, so a kept game reads and diffs well.
+std::string WriteGameDescription(const GameDescription& game);
 
 // The games that ship with the program: "default" (a regulation game that shows every kind of
 // event), "overtime" (decided in the first overtime) and "shootout".

@@ -2,24 +2,43 @@
 
 #include "common/files.h"
 #include "common/paths.h"
-#include "sim/game_description.h"
+#include "sim/game_generator.h"
 #include "sim/roster_fixture.h"
 
 namespace rw::sim {
 
-Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
-                                         std::uint32_t seed) {
-  Result<GameDescription> game = MakeError(ErrorCode::NotFound, "no game");
-  if (gameFile.empty()) {
-    game = BuiltInGame(BuiltInGameNames().front());
-  } else {
-    auto text = ReadWholeFile(gameFile, 16 * 1024 * 1024);
+Result<GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
+                                   const std::string& teams) {
+  if (!game.empty()) {
+    // A built-in name wins over a file of that name in the current folder ("./default" reaches it).
+    if (BuiltInGameJson(game)) return BuiltInGame(game);
+    auto text = ReadWholeFile(game, 16 * 1024 * 1024);
     if (!text) return text.error();
-    game = ParseGameDescription(ToString(*text));
-    if (!game) return MakeError(game.error().code, gameFile + ": " + game.error().message);
+    auto parsed = ParseGameDescription(ToString(*text));
+    if (!parsed) return MakeError(parsed.error().code, game + ": " + parsed.error().message);
+    return parsed;
   }
-  if (!game) return game.error();
+  if (!seed) return BuiltInGame(BuiltInGameNames().front());
+  GeneratorChoice choice;
+  if (!teams.empty()) {
+    const auto colon = teams.find(':');
+    if (colon == std::string::npos)
+      return MakeError(ErrorCode::Usage, "teams are given as HOME:AWAY, e.g. HAL:KEL");
+    choice.home = teams.substr(0, colon);
+    choice.away = teams.substr(colon + 1);
+  }
+  return GenerateGame(*seed, choice);
+}
 
+Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
+                                         std::uint32_t codeSeed) {
+  auto game = ChooseGame(gameFile, std::nullopt);
+  if (!game) return game.error();
+  return SetUpSimulatedGame(std::move(*game), folder, codeSeed);
+}
+
+Result<SimulatedGame> SetUpSimulatedGame(GameDescription game, const std::string& folder,
+                                         std::uint32_t codeSeed) {
   SimulatedGame out;
   CreateFolder(folder);
   out.gameFolder = JoinSystemPath(folder, "NHL07") + "\\";
@@ -30,7 +49,7 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
   RosterFixtureInput roster;
   roster.GameFolder = out.gameFolder;
   roster.DocumentsFolder = out.documentsFolder;
-  for (const auto& team : game->teams) {
+  for (const auto& team : game.teams) {
     FixtureTeam t;
     t.Name = team.name;
     t.Abbr = team.abbreviation;
@@ -45,10 +64,10 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
   if (!written) return written.error();
 
   SimOptions options;
-  options.seed = seed;
+  options.seed = codeSeed;
   options.gameFolder = out.gameFolder;
   options.exhibitionSavePath = written->ExhibitionPath;
-  out.simulator = std::make_unique<GameSimulator>(std::move(*game), options);
+  out.simulator = std::make_unique<GameSimulator>(std::move(game), options);
   return out;
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "common/result.h"
+#include "sim/game_description.h"
 #include "sim/simulator.h"
 
 namespace rw::sim {
@@ -17,9 +19,19 @@ struct SimulatedGame {
   std::string documentsFolder;  // system path: holds NHL07\exhibition.exh
 };
 
-// Builds the game (the built-in default game, or the description in `gameFile`) and writes its
-// roster archive and exhibition save below `folder` (a system path).
+// The game to simulate: `game` names a built-in game ("default", "overtime", "shootout") or a
+// description file; without it, `seed` draws a generated game (teams "HOME:AWAY" by
+// abbreviation, or drawn from the seed when empty); without both, the built-in default game.
+Result<GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
+                                   const std::string& teams = "");
+
+// Writes the game's roster archive and exhibition save below `folder` (a system path), so the
+// roster reader finds every player of the game's two teams, and builds the simulator.
+// `codeSeed` varies the filler of the simulated code section.
+Result<SimulatedGame> SetUpSimulatedGame(GameDescription game, const std::string& folder,
+                                         std::uint32_t codeSeed);
+// The same for the game ChooseGame(gameFile, nullopt) gives.
 Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
-                                         std::uint32_t seed);
+                                         std::uint32_t codeSeed);
 
 }  // namespace rw::sim

@@ -5,6 +5,7 @@
 
 #include "common/bytes.h"
 #include "sim/code_section.h"
+#include "sim/game_generator.h"
 
 namespace rw::sim {
 namespace {
@@ -115,7 +116,8 @@ GameSimulator::GameSimulator(GameDescription game, SimOptions options)
 void GameSimulator::BuildMemory() {
   const std::size_t codeSize = std::clamp<std::size_t>(options_.codeSize, kMinCodeSize, kMaxCodeSize);
   layout_.codeBase = GameImageBase + kBaseOfCode;
-  layout_.dataBase = AlignUp(std::uint64_t{layout_.codeBase} + codeSize, 0x10000) + 0x10000;
+  layout_.dataBase =
+      options_.dataBase.value_or(AlignUp(std::uint64_t{layout_.codeBase} + codeSize, 0x10000) + 0x10000);
   const std::uint32_t d = layout_.dataBase;
   layout_.rulesBlock = d + kRulesBlockAt;
   layout_.rulesWord = layout_.rulesBlock + kRulesBlockBack;
@@ -156,13 +158,8 @@ int GameSimulator::PeriodLength() const {
   return period_ < 3 ? kRegulationPeriodSeconds : kOvertimePeriodSeconds;
 }
 
-// Line changes: four forward lines (slots 0-11) change every 45 s, three defence pairs
-// (slots 12-17) every 50 s; the starting goalie (slot 18) plays throughout.
 bool GameSimulator::OnIce(int, int slot, int second) const {
-  if (slot == kFirstGoalieSlot) return true;
-  if (slot < 12) return slot / 3 == (second / 45) % 4;
-  if (slot < 18) return (slot - 12) / 2 == (second / 50) % 3;
-  return false;
+  return SlotOnIce(slot, second);
 }
 
 void GameSimulator::AdvanceClock(int to) {
@@ -377,8 +374,9 @@ bool GameSimulator::Step() {
 }
 
 void GameSimulator::PlayToEnd() {
-  while (Step()) {
-  }
+  // The memory between the steps is seen by nobody: write it once.
+  while (!Finished()) Play(game_.script[next_++]);
+  Flush();
 }
 
 Result<std::unique_ptr<GameSimulator>> MakeBuiltInSimulator(std::string_view name, SimOptions options) {

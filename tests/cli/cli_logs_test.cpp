@@ -105,19 +105,21 @@ TEST(CliCheck, PairsInAFolder) {
   WriteLog(dir.path(), "Player2", "3", {2007, 3, 5, 21, 14, 35, 0});
   WriteLog(dir.path(), "Player3", "1", {2007, 3, 6, 20, 0, 0, 0});
   WriteLog(dir.path(), "Player4", "2", {2007, 3, 6, 20, 0, 1, 0});
-  WriteLog(dir.path(), "Player5", "2", {2007, 3, 9, 20, 0, 1, 0});  // nobody else that day
+  WriteLog(dir.path(), "Player5", "5", {2007, 3, 9, 20, 0, 1, 0});  // nobody else that day
   auto r = RunCli({"check", "--pairs", dir.str()});
   EXPECT_EQ(r.code, kExitCheckCheats);
   std::istringstream lines(r.out);
   std::string line;
   std::vector<std::string> all;
   while (std::getline(lines, line)) all.push_back(line);
-  ASSERT_EQ(all.size(), 3u);
+  ASSERT_EQ(all.size(), 4u);
   EXPECT_EQ(all[0].substr(0, 11), "NO CHEATS!\t");
   EXPECT_EQ(all[1].substr(0, 17), "ALARM CHEATS!!!!\t");
-  EXPECT_EQ(all[2],
-            "Total: 2 pairs, 1 without cheats, 0 with warnings or errors, 1 with cheats, 0 refused; 1 logs "
-            "without a pair");
+  EXPECT_EQ(all[2].substr(0, 9), "UNPAIRED\t");
+  EXPECT_EQ(
+      all[3],
+      "Total: 2 pairs, 1 without cheats, 0 with warnings or errors, 1 with cheats, 0 refused; 0 damaged "
+      "logs, 0 unreadable logs, 1 logs without a pair");
 }
 
 TEST(CliShow, FormatsAndErrors) {
@@ -126,7 +128,8 @@ TEST(CliShow, FormatsAndErrors) {
   auto r = RunCli({"show", log});
   EXPECT_EQ(r.code, kExitOk);
   EXPECT_EQ(r.out.substr(0, r.out.find("Log name:")), "Version:   1207\nUser:      Player1\n");
-  EXPECT_NE(r.out.find("== StatGrid ==\n  Team  Goal\n  BOS   3\n  TOR   2\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\nTeam statistics\n===============\n  Team  Goal\n  BOS   3\n  TOR   2\n"),
+            std::string::npos);
 
   r = RunCli({"show", log, "--format", "stream"});
   EXPECT_EQ(r.code, kExitOk);

@@ -94,7 +94,7 @@ TEST_F(StatReaderTest, TablesShapeHeadersAndAnnouncements) {
     EXPECT_EQ(p.GetCell(1, r), r <= 20 ? "DET" : "COL");
     const bool goalie = r == 19 || r == 20 || r == 39 || r == 40;
     EXPECT_EQ(p.GetCell(2, r), goalie ? "Goalie" : "Player");
-    EXPECT_EQ(p.CellPtr(12, r), nullptr);
+    EXPECT_TRUE(p.CellView(12, r).empty());
   }
 }
 

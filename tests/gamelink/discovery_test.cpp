@@ -50,8 +50,9 @@ TEST(DiscoveryTest, EachPatternMatchesWhereTheSimulatorPlacedIt) {
   options.codeSize = 256 * 1024;
   options.seed = 99;
   auto game = Simulated(options);
-  std::string code;
-  ASSERT_EQ(ReadGameCode(game->Link(), code), 256 * 1024);
+  ReadBuffer buffer;
+  ASSERT_EQ(ReadGameCode(game->Link(), buffer), 256 * 1024);
+  const std::string_view code = buffer.view();
   for (std::size_t i = 0; i < kAddressPatterns.size(); ++i) {
     SCOPED_TRACE(kAddressPatterns[i]);
     TPattern p;
@@ -141,12 +142,21 @@ TEST(DiscoveryTest, SecondDiscoveryReplacesEveryAddress) {
   expected.TeamBlockAddress = 0;
   EXPECT_EQ(found, expected);
   EXPECT_EQ(ui.messages.size(), 1u);
+
+  // The same with one code buffer kept across the discoveries, larger and then smaller.
+  ReadBuffer code;
+  findaddresses(second->Link(), ui, found, code);
+  EXPECT_EQ(found, expected);
+  findaddresses(first->Link(), ui, found, code);
+  EXPECT_EQ(found, first->Layout().Expected());
+  EXPECT_EQ(ui.messages.size(), 2u);
 }
 
 TEST(DiscoveryTest, AbsentGameGivesNoCodeAndTheMessage) {
   auto game = Simulated();
+  ReadBuffer code;
+  ASSERT_GT(ReadGameCode(game->Link(), code), 0);
   game->SetWindowPresent(false);
-  std::string code = "stale";
   EXPECT_EQ(ReadGameCode(game->Link(), code), 0);
   EXPECT_TRUE(code.empty());
   test::FakeUi ui;
@@ -186,14 +196,17 @@ TEST(DiscoveryTest, BadHeadersGiveEmptyCode) {
       {"code unmapped: zeros", headers(0x80, 16, 0x1000), 0x200, 16},
       {"code size 0", headers(0x80, 0, 0x1000), 0x200, 0},
   };
+  // One buffer for every case, first filled from a real code section: nothing of an earlier
+  // read may show through a later, shorter or failed one.
+  ReadBuffer code;
+  ASSERT_GT(ReadGameCode(Simulated()->Link(), code), 0);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     MemoryGameLink link;
     ASSERT_TRUE(
         link.MapRegion(GameImageBase, Bytes(c.image.begin(), c.image.begin() + static_cast<long>(c.mapped))));
-    std::string code;
     EXPECT_EQ(ReadGameCode(link, code), c.length);
-    EXPECT_EQ(code, std::string(static_cast<std::size_t>(c.length), '\0'));
+    EXPECT_EQ(code.view(), std::string(static_cast<std::size_t>(c.length), '\0'));
     test::FakeUi ui;
     DataAddresses found;
     findaddresses(link, ui, found);
@@ -205,7 +218,7 @@ TEST(DiscoveryTest, HugeSizeOfCodeInSimulatedHeadersIsRefused) {
   SimOptions options;
   options.headerSizeOfCode = 300u * 1024 * 1024;
   auto game = Simulated(options);
-  std::string code;
+  ReadBuffer code;
   EXPECT_EQ(ReadGameCode(game->Link(), code), 0);
   options.headerSizeOfCode = 256u * 1024 * 1024;  // the limit itself is read (zeros past the mapping)
   auto atLimit = Simulated(options);

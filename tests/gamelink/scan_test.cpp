@@ -37,10 +37,14 @@ std::int32_t NaiveLocate(std::string_view code, const ArrStr& runs, const ArrInt
   return -1;
 }
 
-// An exactly sized copy: one byte past it is outside the allocation.
+// An exactly sized copy: one byte past it is outside the allocation. `pad` bytes before the
+// copy move its start against the vector alignment.
 struct ExactBuffer {
-  explicit ExactBuffer(std::string_view s) : bytes(s.begin(), s.end()) {}
-  std::string_view view() const { return std::string_view(bytes.data(), bytes.size()); }
+  explicit ExactBuffer(std::string_view s, std::size_t offset = 0) : pad(offset), bytes(offset, '\x5A') {
+    bytes.insert(bytes.end(), s.begin(), s.end());
+  }
+  std::string_view view() const { return std::string_view(bytes.data() + pad, bytes.size() - pad); }
+  std::size_t pad;
   std::vector<char> bytes;
 };
 
@@ -90,7 +94,10 @@ TEST(Scan, AnchorFilterAgreesWithScalarOnEveryLevel) {
   }
 }
 
-TEST(Scan, LocateRunsAgreesWithTheDefinition) {
+// Small alphabets make candidates dense (near-misses everywhere); long gaps give patterns wider
+// than a vector block and anchor bytes too far apart to pair; sizes and start offsets cover the
+// head, the aligned blocks and the tail of the block scan.
+TEST(Scan, LocateRunsAgreesWithTheDefinitionOnEveryLevel) {
   std::mt19937 rng(777);
   for (int iter = 0; iter < 20000; ++iter) {
     SCOPED_TRACE(iter);
@@ -98,11 +105,12 @@ TEST(Scan, LocateRunsAgreesWithTheDefinition) {
     ArrInt gaps;
     const int nRuns = std::uniform_int_distribution<int>(1, 4)(rng);
     const int alphabet = 2 + iter % 4;
+    const int maxGap = iter % 5 == 0 ? 70 : 4;
     for (int i = 0; i < nRuns; ++i) {
       runs.push_back(RandomBytes(rng, std::uniform_int_distribution<std::size_t>(1, 5)(rng), alphabet));
-      if (i + 1 < nRuns) gaps.push_back(std::uniform_int_distribution<int>(1, 4)(rng));
+      if (i + 1 < nRuns) gaps.push_back(std::uniform_int_distribution<int>(1, maxGap)(rng));
     }
-    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, iter % 20 == 0 ? 3000 : 260)(rng);
+    const std::size_t size = std::uniform_int_distribution<std::size_t>(0, iter % 20 == 0 ? 3000 : 600)(rng);
     std::string code = RandomBytes(rng, size, alphabet + 1);
     // Plant the pattern (wildcards from the code) at offset 0, at the very end, or anywhere.
     std::string planted;
@@ -116,8 +124,12 @@ TEST(Scan, LocateRunsAgreesWithTheDefinition) {
       const std::size_t at = iter % 3 == 0 ? last : std::uniform_int_distribution<std::size_t>(0, last)(rng);
       code.replace(at, planted.size(), planted);
     }
-    const ExactBuffer buf(code);
-    ASSERT_EQ(LocateRuns(buf.view(), runs, gaps), NaiveLocate(buf.view(), runs, gaps));
+    const ExactBuffer buf(code, static_cast<std::size_t>(iter % 64));
+    const std::int32_t expected = NaiveLocate(buf.view(), runs, gaps);
+    for (scan::Level level : Levels()) {
+      SCOPED_TRACE(scan::LevelName(level));
+      ASSERT_EQ(LocateRuns(buf.view(), runs, gaps, level), expected);
+    }
   }
 }
 

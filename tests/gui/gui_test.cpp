@@ -479,5 +479,61 @@ TEST_F(GuiTest, PlacementRoundTripKeepsTheNormalRectAndMaximised) {
   }
 }
 
+// Presses a key in the window with a caption once it is shown: the key goes to the focused
+// control, as a user's would.
+class KeyPresser {
+ public:
+  KeyPresser(std::string caption, WPARAM key) : caption_(std::move(caption)), key_(key) {
+    thread_ = std::thread([this] { Watch(); });
+  }
+  ~KeyPresser() {
+    stop_ = true;
+    thread_.join();
+  }
+  bool Pressed() const { return pressed_; }
+
+ private:
+  void Watch() {
+    while (!stop_ && !pressed_) {
+      HWND w = FindWindowA(nullptr, caption_.c_str());
+      if (w && IsWindowVisible(w) && IsWindowEnabled(w)) {
+        GUITHREADINFO info{};
+        info.cbSize = sizeof info;
+        GetGUIThreadInfo(GetWindowThreadProcessId(w, nullptr), &info);
+        HWND target = info.hwndFocus ? info.hwndFocus : w;
+        PostMessageA(target, WM_KEYDOWN, key_, 1);
+        PostMessageA(target, WM_KEYUP, key_, 0xC0000001);
+        pressed_ = true;
+      }
+      std::this_thread::sleep_for(10ms);
+    }
+  }
+  std::string caption_;
+  WPARAM key_;
+  std::atomic<bool> stop_{false}, pressed_{false};
+  std::thread thread_;
+};
+
+TEST_F(GuiTest, EnterAppliesAndEscapeCancelsTheSettings) {
+  MakeGame(false);
+  Start();
+  MemoryRegistry& reg = demo->PlayerRegistry();
+  const struct {
+    WPARAM key;
+    std::int32_t stored;  // StatSaveFormat afterwards
+  } cases[] = {{VK_ESCAPE, 7}, {VK_RETURN, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key == VK_RETURN ? "Enter" : "Escape");
+    // The choice is made before the dialog shows; the key decides whether it is stored.
+    app->Core().Settings().ChooseFormat(StatSaveFormat::Csv);
+    WriteRegInteger(reg, "HCU", kSettingsKey, "StatSaveFormat", 7);  // the choices stay as they are
+    KeyPresser press("Settings", c.key);
+    app->Command(CommandId::Settings);
+    EXPECT_TRUE(press.Pressed());
+    EXPECT_FALSE(IsWindowVisible(app->Settings().Handle()));
+    EXPECT_EQ(ReadRegInteger(reg, "HCU", kSettingsKey, "StatSaveFormat"), c.stored);
+  }
+}
+
 }  // namespace
 }  // namespace rw::gui

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <regex>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -70,12 +71,33 @@ void CheckAcyclic(const Allowed& allowed, std::vector<std::string>& problems) {
   }
 }
 
+// The folder of a line `#include "folder/..."` (blanks allowed around "#"), else nullopt.
+// Parsed by hand: std::regex trips GCC's maybe-uninitialized warning under the sanitizers.
+std::optional<std::string> IncludedFolder(std::string_view line) {
+  auto skipBlanks = [&line] {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  };
+  skipBlanks();
+  if (line.empty() || line.front() != '#') return std::nullopt;
+  line.remove_prefix(1);
+  skipBlanks();
+  if (line.substr(0, 7) != "include") return std::nullopt;
+  line.remove_prefix(7);
+  skipBlanks();
+  if (line.empty() || line.front() != '"') return std::nullopt;
+  line.remove_prefix(1);
+  const std::size_t slash = line.find('/');
+  const std::size_t quote = line.find('"');
+  if (slash == std::string_view::npos || quote == std::string_view::npos || slash == 0 || slash > quote)
+    return std::nullopt;
+  return std::string(line.substr(0, slash));
+}
+
 // Every problem found, each naming the file and line; empty when the sources keep the layering.
 std::vector<std::string> CheckLayering(const fs::path& root) {
   std::vector<std::string> problems;
   Allowed allowed = ReadAllowed(ReadText(root / "docs" / "architecture.md"), problems);
   CheckAcyclic(allowed, problems);
-  static const std::regex include(R"(^\s*#\s*include\s*"([^"/]+)/[^"]*")");
   std::vector<fs::path> folders;
   for (const auto& entry : fs::directory_iterator(root / "src"))
     if (entry.is_directory()) folders.push_back(entry.path());
@@ -95,9 +117,9 @@ std::vector<std::string> CheckLayering(const fs::path& root) {
       std::istringstream lines(ReadText(file));
       std::string line;
       for (int number = 1; std::getline(lines, line); ++number) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        const std::string target = m[1];
+        const std::optional<std::string> included = IncludedFolder(line);
+        if (!included) continue;
+        const std::string& target = *included;
         if (target == name || rule->second.contains(target)) continue;
         problems.push_back(fs::relative(file, root).generic_string() + ":" + std::to_string(number) +
                            " includes " + target + "/: " + name + " may not include " + target);

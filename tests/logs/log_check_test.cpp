@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "common/paths.h"
 #include "log_samples.h"
@@ -137,6 +138,40 @@ TEST_F(LogCheckTest, OneChangedPlayerStatisticIsOneCheatNamedByTheOwnTitle) {
   EXPECT_EQ(r.cheats, 1);
   EXPECT_EQ(r.lines.back(), "ALARM CHEATS!!!!");
   EXPECT_EQ(r.verdict, LogCheckVerdict::AlarmCheats);
+  // Beside the report: the one record that differs, named by its player, with both texts.
+  ASSERT_EQ(r.differences.size(), 1u);
+  const ColumnDifference& d = r.differences[0];
+  EXPECT_EQ(d.table, 1);
+  EXPECT_EQ(d.column, 1);
+  EXPECT_EQ(d.title, "G");
+  ASSERT_EQ(d.rows.size(), 1u);
+  EXPECT_EQ(d.rows[0].row, 2);
+  EXPECT_EQ(d.rows[0].identity, "Crosby");
+  EXPECT_EQ(d.rows[0].own, "1");
+  EXPECT_EQ(d.rows[0].opponent, "3");
+}
+
+// Which record a difference is about, for each table.
+TEST_F(LogCheckTest, DifferencesNameTheirRecords) {
+  FiveTables own = test::SampleTables();
+  own[2] = test::MakeTable({{"", "Team", "Shots"}, {"Home", "WSH", "31"}, {"Away", "PIT", "28"}});
+  own[3] = test::MakeTable({{"Period", "Time", "Goal/Penalty"}, {"1st", "04:12", "Goal"}});
+  FiveTables opp = own;
+  opp[0].SetCell(2, 1, "PIT");   // roster: Ovechkin's team
+  opp[2].SetCell(2, 2, "40");    // team statistics: the away team's shots
+  opp[3].SetCell(2, 1, "None");  // summary: the first event
+  opp[4].SetCell(1, 1, "On");    // rules: one row, no name
+  const LogCheckResult r = Check(Own(own), Opp(opp));
+  ASSERT_EQ(r.differences.size(), 4u);
+  const std::pair<int, std::string> expected[] = {{0, "Ovechkin"}, {2, "Away"}, {3, "1st 04:12"}, {4, ""}};
+  for (std::size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(r.differences[i].table, expected[i].first);
+    ASSERT_EQ(r.differences[i].rows.size(), 1u);
+    EXPECT_EQ(r.differences[i].rows[0].identity, expected[i].second);
+  }
+  EXPECT_EQ(r.differences[1].rows[0].own, "28");
+  EXPECT_EQ(r.differences[1].rows[0].opponent, "40");
 }
 
 TEST_F(LogCheckTest, ExtraRosterRowIsAnErrorButNotCompared) {
@@ -167,6 +202,50 @@ TEST_F(LogCheckTest, FileNameDifferingInLetterCaseOnlyPassesTheNameCheck) {
   const LogCheckResult r = Check(own, Opp());
   EXPECT_EQ(CountStarting(r, "Name check: OK"), 2);
   EXPECT_EQ(r.warnings, 0);
+}
+
+// A log named by a Windows machine in its code page travels to a UTF-8 host, where it is saved
+// under the UTF-8 form of its name (or, by a tool that keeps bytes, under the raw bytes).
+TEST_F(LogCheckTest, NameCheckSeesTheHostsFileNameInTheCodePage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
+  const std::string stored = "\xC8\xE2\xE0\xED__WSH-PIT__05_03_07__21_14_33.log";  // Иван__... in 1251
+  const std::string utf8 = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD__WSH-PIT__05_03_07__21_14_33.log";
+  const LogContents contents = ContentsFor("\xC8\xE2\xE0\xED", stored, test::SampleTables());
+  const struct {
+    const char* what;
+    std::string fileName;
+    TextEncoding text;
+    bool nameOk;
+  } cases[] = {
+      {"UTF-8 name, code page 1251", utf8, {1251, true}, true},
+      {"raw bytes, code page 1251", stored, {1251, true}, true},
+      {"UTF-8 name, wrong code page 1252", utf8, {1252, true}, false},
+      {"Windows: the bytes are the name", stored, {1251, false}, true},
+      {"Windows: a UTF-8 name is another name", utf8, {1251, false}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string own = Write(contents, c.fileName);
+    const LogCheckResult r = CheckLogs(state, own, Opp(), ui, locale, c.text);
+    ASSERT_EQ(r.outcome, LogCheckOutcome::Report);
+    EXPECT_EQ(r.lines[1], "Log from user: \xC8\xE2\xE0\xED");
+    EXPECT_EQ(r.lines[2], "Log origname: " + stored);
+    EXPECT_EQ(r.lines[3], c.nameOk ? "Name check: OK" : "Log name check: Warning!!! filename was changed!!!");
+    EXPECT_EQ(r.warnings, c.nameOk ? 0 : 1);
+    std::filesystem::remove(dir.path() / c.fileName);
+  }
+}
+
+TEST_F(LogCheckTest, MissingFileMessageNamesThePathInTheCodePage) {
+  const std::string missing = JoinSystemPath(dir.str(), "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD.log");
+  const LogCheckResult r = CheckLogs(state, missing, Opp(), ui, locale, {1251, true});
+  EXPECT_EQ(r.outcome, LogCheckOutcome::MissingFile);
+  ASSERT_EQ(ui.messages.size(), 1u);
+  EXPECT_EQ(ui.messages[0].text, "File " + JoinSystemPath(dir.str(), "\xC8\xE2\xE0\xED.log") + " not exist.");
 }
 
 TEST_F(LogCheckTest, RefusalsShowTheirMessageAndNoReport) {
@@ -243,6 +322,9 @@ TEST_F(LogCheckTest, TablesThatFailedToLoadAreComparedAsFarAsTheyGot) {
   EXPECT_EQ(CountStarting(r, "CHEAT!!! in Event"), 1);
   EXPECT_EQ(CountStarting(r, "CHEAT!!! in Skill Level"), 1);
   EXPECT_EQ(CountStarting(r, "Injury"), 0);
+  EXPECT_TRUE(r.ownLoad);
+  EXPECT_TRUE(r.OpponentDamaged());
+  EXPECT_FALSE(r.OwnDamaged());
 }
 
 }  // namespace

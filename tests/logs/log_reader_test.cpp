@@ -145,8 +145,15 @@ TEST_F(LogReaderTest, BadTableStreamKeepsEarlierTablesAndLeavesLaterOnesEmpty) {
   FiveTables in = test::SampleTables();
   LogContents c = ContentsFor("Player1", kName, in);
   c.Streams[2] = "2,3\r\ncw 0,50\r\ncw x,1\r\n0,1,never\r\n";
-  ASSERT_FALSE(Load(Write(BuildOrDie(c))));
+  const Status st = Load(Write(BuildOrDie(c)));
+  ASSERT_FALSE(st);
   EXPECT_EQ(ui.beeps, 1);
+  // The error names the file byte where the bad line starts: each plain byte is one word.
+  const std::int64_t table3 =
+      1726 + 2 * static_cast<std::int64_t>(c.Streams[0].size() + c.Streams[1].size() - 2);
+  EXPECT_EQ(st.error().offset,
+            table3 + 2 * static_cast<std::int64_t>(std::string("2,3\r\ncw 0,50\r\n").size()));
+  EXPECT_NE(st.error().message.find("Table 3 of the log"), std::string::npos);
   EXPECT_EQ(out[0], in[0]);
   EXPECT_EQ(out[1], in[1]);
   EXPECT_EQ(out[2].ColCount(), 2);  // what came before the bad line stays
@@ -155,6 +162,30 @@ TEST_F(LogReaderTest, BadTableStreamKeepsEarlierTablesAndLeavesLaterOnesEmpty) {
   EXPECT_EQ(out[2].StoredCells(), 0u);
   EXPECT_TRUE(IsEmptied(out[3]));
   EXPECT_TRUE(IsEmptied(out[4]));
+}
+
+// A log cut short after its header, or with bytes added, loads as far as it goes and is reported
+// damaged at the byte where it departs from what its header announces.
+TEST_F(LogReaderTest, LogOfAnotherSizeThanItsHeaderAnnouncesIsDamaged) {
+  const FiveTables in = test::SampleTables();
+  const Bytes whole = BuildOrDie(ContentsFor("Player1", kName, in));
+  const std::size_t cut = 1726 + 2 * (in[0].SaveCells().size() + 6);  // a few bytes into table 2
+  const Bytes shortLog(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut));
+  Status st = Load(Write(shortLog));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().code, ErrorCode::Truncated);
+  EXPECT_EQ(st.error().offset, static_cast<std::int64_t>(cut));
+  EXPECT_EQ(ui.beeps, 1);
+  EXPECT_EQ(header.User, "Player1");
+  EXPECT_EQ(out[0], in[0]);  // what the bytes hold is loaded
+  EXPECT_TRUE(IsEmptied(out[4]));
+
+  Bytes longer = whole;
+  longer.insert(longer.end(), {0x31, 0x00});
+  st = Load(Write(longer));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().code, ErrorCode::Invalid);
+  EXPECT_EQ(st.error().offset, static_cast<std::int64_t>(whole.size()));
 }
 
 TEST_F(LogReaderTest, HighByteOfAWordIsIgnored) {
@@ -247,7 +278,12 @@ TEST_F(LogReaderTest, CraftedHeaderFieldsAndLengths) {
                                    {2007, 3, 5, 20, 0, 0}));         // key 0: words are plain bytes
   b[20] = 255;                                                       // User's length byte
   for (std::size_t i = 0; i < 4; ++i) b[20 + 2 * (833 + i)] = 0xFF;  // L1 = -1
-  ASSERT_TRUE(Load(Write(b)));
+  // The lengths no longer add up to the file's size: the log loads as far as it goes and is
+  // reported damaged.
+  const Status st = Load(Write(b));
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().code, ErrorCode::Invalid);
+  EXPECT_EQ(header.Version, kLogFormatVersion);
   EXPECT_EQ(header.User.size(), 64u);
   EXPECT_EQ(header.User.substr(0, 7), "Player1");
   // Everything landed in table 1's stream, whose load stops at table 2's size line.

@@ -1,10 +1,8 @@
 #include "logs/log_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <limits>
 
@@ -13,6 +11,7 @@
 #include "log_samples.h"
 #include "logs/log_reader.h"
 #include "support/fakes.h"
+#include "support/write_failure.h"
 
 namespace rw {
 namespace {
@@ -242,6 +241,44 @@ TEST_F(SaveLogTest, StoresTheSanitisedNameUnderWhichTheFileLies) {
   EXPECT_EQ(h.User, "..\\up/one");
 }
 
+TEST_F(SaveLogTest, OnAUtf8HostTheFileTakesTheUtf8FormOfTheName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
+  const struct {
+    TextEncoding text;
+    std::string user;      // in the code page
+    std::string fileUser;  // as the file name on disk holds it
+  } cases[] = {
+      {{1251, true}, "\xC8\xE2\xE0\xED", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},
+      {{1252, true}, "J\xE1gr\x81", "J\xC3\xA1gr\xC2\x81"},
+      {{1250, true}, "\x8Akoda", "\xC5\xA0koda"},
+      {{1251, false}, "\xC8\xE2\xE0\xED", "\xC8\xE2\xE0\xED"},  // Windows: the bytes themselves
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fileUser);
+    rt.UserName = c.user;
+    rt.Text = c.text;
+    FakeClock clock;
+    ASSERT_TRUE(SaveLog(window, rt, clock));
+    const std::string name = c.user + "__AAA-BBB__05_03_07__21_14_33.log";
+    const std::string onDisk = c.fileUser + "__AAA-BBB__05_03_07__21_14_33.log";
+    ASSERT_TRUE(fs::is_regular_file(dir.path() / onDisk));
+    EXPECT_EQ(window.Label(LabelId::Label11), "Log: " + name);
+    EXPECT_EQ(window.Panel(2), " " + name);
+    TLogHeader h;
+    FakeUi ui;
+    test::FiveTables back;
+    ASSERT_TRUE(EnCoding(LogCaller::LogCheckWindow, JoinSystemPath(rt.LogFolder, onDisk),
+                         {&back[0], &back[1], &back[2], &back[3], &back[4]}, h, nullptr, ui));
+    EXPECT_EQ(h.LogName, name);
+    EXPECT_EQ(h.User, c.user);
+    fs::remove(dir.path() / onDisk);
+  }
+}
+
 TEST_F(SaveLogTest, SameSecondReplacesTheEarlierLog) {
   FakeClock clock;
   ASSERT_TRUE(SaveLog(window, rt, clock));
@@ -269,7 +306,7 @@ TEST_F(SaveLogTest, MissingFolderFailsWithThePathLabelChangedAndPanelKept) {
   EXPECT_EQ(window.Panel(2), " earlier.log");
 }
 
-// A write that fails half way (here: the file size limit, standing in for a full disk) leaves
+// A write that fails (as on a full disk) leaves
 // the earlier log of that name whole and no temporary file behind.
 TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
   FakeClock clock;
@@ -278,15 +315,12 @@ TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
   window.SetPanel(2, " earlier.log");
   window.RulesGrid.SetCell(0, 1, std::string(8000, 'z'));
 
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status st = SaveLog(window, rt, clock);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  Status st = Status::Ok();
+  {
+    test::ScopedWriteFailure failure(dir.path() / kName);
+    ASSERT_TRUE(failure.active());
+    st = SaveLog(window, rt, clock);
+  }
 
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().message.find(kName), std::string::npos) << st.error().message;

@@ -225,6 +225,50 @@ TEST(CellTable, FailuresKeepWhatWasSetBefore) {
   EXPECT_EQ(t.ColCount(), 3);
 }
 
+// The size line sets the column count before it converts the row count: a bad row count fails
+// with the new column count in place (a damaged log's tables load as the peers' copies do).
+TEST(CellTable, SizeLineSetsColumnsBeforeConvertingRows) {
+  TCellTable t(1, 2);
+  CellStream s = StreamOf("cw 0,9\r\n17,x\r\n0,1,never\r\n");
+  s.pos = std::string("cw 0,9\r\n").size();
+  const Status st = t.LoadCells(s);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().message, "'x' is not a valid integer value");
+  EXPECT_EQ(st.error().offset, 8);  // where the failing line starts in the stream
+  EXPECT_EQ(t.ColCount(), 17);
+  EXPECT_EQ(t.RowCount(), 2);
+  EXPECT_EQ(t.StoredCells(), 0u);
+
+  // The bounds still refuse before anything is set, whatever the row count says.
+  TCellTable u(1, 2);
+  CellStream big = StreamOf("65536,x\r\n");
+  EXPECT_FALSE(u.LoadCells(big));
+  EXPECT_EQ(u.ColCount(), 1);
+}
+
+// Writes in any order, overwrites and emptying cells give what the last write says, and the
+// stream comes out in row order.
+TEST(CellTable, WritesOutOfOrderAndOverwrites) {
+  TCellTable t(3, 3);
+  t.SetCell(2, 2, "last");
+  t.SetCell(0, 0, "first");
+  t.SetCell(1, 1, "a");
+  t.SetCell(1, 1, "b");
+  t.SetCell(2, 2, "");
+  t.SetCell(0, 2, "low");
+  EXPECT_EQ(t.GetCell(1, 1), "b");
+  EXPECT_EQ(t.CellView(2, 2), "");
+  EXPECT_EQ(t.StoredCells(), 3u);
+  EXPECT_EQ(t.SaveCells(), "3,3\r\ncw 0,64\r\ncw 1,64\r\ncw 2,64\r\n0,0,first\r\n1,1,b\r\n0,2,low\r\n");
+  for (int i = 0; i < 10000; ++i) t.SetCell(1, 1, std::string(100, static_cast<char>('a' + i % 26)));
+  EXPECT_EQ(t.GetCell(1, 1), std::string(100, static_cast<char>('a' + 9999 % 26)));
+  TCellTable u(3, 3);
+  u.SetCell(0, 0, "first");
+  u.SetCell(1, 1, std::string(100, static_cast<char>('a' + 9999 % 26)));
+  u.SetCell(0, 2, "low");
+  EXPECT_EQ(t, u);
+}
+
 TEST(CellTable, CellsOutsideTheSizeLineAreSkipped) {
   TCellTable t(9, 9);
   CellStream s = StreamOf("2,2\r\n5,0,far\r\n0,7,low\r\n-1,0,neg\r\n1,1,near\r\n");

@@ -29,8 +29,9 @@ struct Rig {
   std::vector<std::string> calls;
   Monitor monitor;
 
-  Rig(bool gameRunning = true)
-      : monitor(MonitorEnv{link, registry, ui, clock, shell, locale, dir.str() + "/"}, RecordingOps()) {
+  explicit Rig(bool gameRunning = true, TextEncoding text = {})
+      : monitor(MonitorEnv{link, registry, ui, clock, shell, locale, dir.str() + "/", false, text},
+                RecordingOps()) {
     link.windowPresent = gameRunning;
     Bytes teams(2 * kTeamRecordStride, 0);
     std::memcpy(teams.data(), "Boston Bruins", 13);
@@ -197,6 +198,20 @@ TEST(Monitor, WindowGoneWhileLatchedWritesNoLogAndRediscoversAfterRestart) {
   EXPECT_EQ(rig.Count("findaddresses"), 1);
 }
 
+// The game closing between the tick's window check and its in-game read: the read brings
+// nothing back, which is no game end.
+TEST(Monitor, GameClosingDuringATickWritesNoLog) {
+  Rig rig;
+  rig.monitor.FormCreate();
+  rig.monitor.FormShow();
+  rig.SetInGame(1);
+  rig.monitor.Tick();
+  rig.link.processOpens = false;  // the window is still found, the process is gone
+  rig.monitor.Tick();
+  EXPECT_EQ(rig.Count("SaveLog"), 0);
+  EXPECT_EQ(rig.monitor.GameEndsHandled(), 0);
+}
+
 TEST(Monitor, ProcessThatCannotBeOpenedIsSearchedAgain) {
   Rig rig;
   rig.monitor.FormCreate();
@@ -259,6 +274,36 @@ TEST(Monitor, StartUpValues) {
   EXPECT_TRUE(std::filesystem::is_directory(rig.dir.path() / "Temp"));
   EXPECT_TRUE(std::filesystem::is_directory(rig.dir.path() / "Logs"));
   EXPECT_TRUE(rig.monitor.window.Enabled(CommandId::Update));  // the game is running
+}
+
+TEST(Monitor, UserNameOfAUtf8HostBecomesATextOfTheCodePage) {
+  const std::string ivan = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD";  // Иван in UTF-8
+  const struct {
+    TextEncoding text;
+    std::string stored;
+    std::string user;
+    bool refused;
+  } cases[] = {
+      {{1251, true}, ivan, "\xC8\xE2\xE0\xED", false},
+      {{1252, true}, "J\xC3\xA1gr", "J\xE1gr", false},
+      {{1252, true}, ivan, "", true},
+      {{1251, false}, "\xC8\xE2\xE0\xED", "\xC8\xE2\xE0\xED", false},  // Windows: the registry's bytes
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stored);
+    Rig rig(true, c.text);
+    const std::string key = "Software\\Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
+    rig.registry.OpenKey(RootKey::LocalMachine, key, true);
+    rig.registry.SetValue(RootKey::LocalMachine, key, "DefaultUserName", RegValue::String(c.stored));
+    rig.monitor.FormCreate();
+    EXPECT_EQ(rig.monitor.rt.UserName, c.user);
+    EXPECT_EQ(rig.monitor.rt.Text.codePage, c.text.codePage);
+    ASSERT_EQ(rig.ui.messages.size(), c.refused ? 1u : 0u);
+    if (c.refused) {
+      EXPECT_EQ(rig.ui.messages[0].caption, "Error!");
+      EXPECT_EQ(rig.ui.messages[0].text.rfind("The user name cannot be written in code page 1252;", 0), 0u);
+    }
+  }
 }
 
 TEST(Monitor, MissingUserNameKeyIsNotCreated) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/codepage.h"
 #include "shell/stat_export.h"
 #include "support/fakes.h"
 
@@ -150,6 +151,105 @@ TEST_F(ReadersTest, Xlrd) {
       "for r in range(s.nrows): w.writerow([s.cell_value(r, c) for c in range(s.ncols)])' " +
       File("stat.xls") + " " + out + Log());
   EXPECT_EQ(ParseCsv(ReadText(out)), kCells) << ReadText(File("tool.log"));
+}
+
+// Names in the three code pages, each exported with its code page declared: every reader must
+// show the names as a Windows machine of that code page does.
+class CodePageReadersTest : public ::testing::Test {
+ protected:
+  struct Sheet {
+    int codePage;
+    std::vector<std::vector<std::string>> bytes;  // rows of cells, in the code page
+  };
+  static const std::vector<Sheet>& Sheets() {
+    static const std::vector<Sheet> sheets = {
+        {1252,
+         {{"Name", "Team"},
+          {"J\xE1gr \xC5str\xF6m",
+           "Montr\xE9"
+           "al"},
+          {"\x8Cuvre \x80", "x"}}},
+        {1251,
+         {{"Name", "Team"}, {"\xCA\xEE\xE2\xE0\xEB\xB8\xE2", "\xD6\xD1\xCA\xC0"}, {"\x8D\xF3\xF0", "x"}}},
+        {1250,
+         {{"Name", "Team"},
+          {"Ji\xF8\xED \x8A\x9D"
+           "astn\xFD",
+           "\xA3\xF3"
+           "d\x9F"},
+          {"\xBCubo\x9A", "x"}}},
+    };
+    return sheets;
+  }
+  void SetUp() override {
+    for (const Sheet& sheet : Sheets()) {
+      TCellTable t(2, static_cast<std::int32_t>(sheet.bytes.size()));
+      for (std::size_t r = 0; r < sheet.bytes.size(); ++r)
+        for (std::size_t c = 0; c < 2; ++c)
+          t.SetCell(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), sheet.bytes[r][c]);
+      ASSERT_TRUE(SaveGridToXls(t, Xls(sheet.codePage), sheet.codePage).ok());
+    }
+  }
+  static Rows Expected(const Sheet& sheet) {
+    Rows rows;
+    for (const auto& row : sheet.bytes) {
+      rows.emplace_back();
+      for (const auto& cell : row) rows.back().push_back(CodePageToUtf8(cell, sheet.codePage));
+    }
+    return rows;
+  }
+  std::string Xls(int codePage) const {
+    return (dir.path() / ("cp" + std::to_string(codePage) + ".xls")).string();
+  }
+  std::string Log() const { return " >" + (dir.path() / "tool.log").string() + " 2>&1"; }
+  std::string ToolLog() const { return ReadText(dir.path() / "tool.log"); }
+
+  test::TempDir dir;
+};
+
+// Gnumeric reads a one-sheet file of this kind as code page 1252 whatever its CODEPAGE record
+// says (seen with 1.12.55, under a Cyrillic locale too), so only the Western sheet reads right.
+TEST_F(CodePageReadersTest, Gnumeric) {
+  if (!HaveProgram("ssconvert")) GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
+  for (const Sheet& sheet : Sheets()) {
+    if (sheet.codePage != 1252) continue;
+    SCOPED_TRACE(sheet.codePage);
+    const std::string out = Xls(sheet.codePage) + ".csv";
+    Shell("timeout 120 ssconvert " + Xls(sheet.codePage) + " " + out + Log());
+    EXPECT_EQ(ParseCsv(ReadText(out)), Expected(sheet)) << ToolLog();
+  }
+}
+
+TEST_F(CodePageReadersTest, LibreOffice) {
+  if (!HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+  const std::string profile = "-env:UserInstallation=file://" + (dir.path() / "lo-profile").string();
+  const std::string outDir = (dir.path() / "lo").string();
+  std::string files;
+  for (const Sheet& sheet : Sheets()) files += " " + Xls(sheet.codePage);
+  Shell("timeout 300 soffice " + profile +
+        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' " + "--outdir " + outDir +
+        files + Log());
+  for (const Sheet& sheet : Sheets()) {
+    SCOPED_TRACE(sheet.codePage);
+    const fs::path out = fs::path(outDir) / ("cp" + std::to_string(sheet.codePage) + ".csv");
+    EXPECT_EQ(ParseCsv(ReadText(out)), Expected(sheet)) << ToolLog();
+  }
+}
+
+TEST_F(CodePageReadersTest, Xlrd) {
+  if (!Shell("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1"))
+    GTEST_SKIP() << "python3-xlrd is not installed";
+  for (const Sheet& sheet : Sheets()) {
+    SCOPED_TRACE(sheet.codePage);
+    const std::string out = Xls(sheet.codePage) + ".xlrd.csv";
+    Shell(
+        "timeout 60 /usr/bin/python3 -c 'import csv, sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
+        "w = csv.writer(open(sys.argv[2], \"w\", encoding=\"utf-8\", newline=\"\"))\n"
+        "for r in range(s.nrows): w.writerow([s.cell_value(r, c) for c in range(s.ncols)])' " +
+        Xls(sheet.codePage) + " " + out + Log());
+    EXPECT_EQ(ParseCsv(ReadText(out)), Expected(sheet)) << ToolLog();
+  }
 }
 
 }  // namespace

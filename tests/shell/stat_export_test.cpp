@@ -213,6 +213,32 @@ TEST_F(SaveStatTest, NamesFollowTheFileNameRule) {
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "a_b_c__A__-DEF_teamstat__31_12_07__21_05_09.xls"));
 }
 
+TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
+  rt.UserName = "\xC8\xE2\xE0\xED";  // Иван in 1251
+  window.StatGrid.SetCell(1, 1, "\xCA\xEE\xE2\xE0\xEB\xB8\xE2");
+  const struct {
+    TextEncoding text;
+    std::string fileUser;
+  } cases[] = {{{1251, true}, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"}, {{1251, false}, "\xC8\xE2\xE0\xED"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.hostUtf8);
+    rt.Text = c.text;
+    auto written = SaveStat(window, rt, reg, clock);
+    ASSERT_TRUE(written.ok()) << written.error().message;
+    const std::string tail = "__ABC-DEF_teamstat__31_12_07__21_05_09.xls";
+    EXPECT_EQ(window.Label(LabelId::Label4), "Team: " + rt.UserName + tail);  // the system's text
+    const std::string bytes = ReadText(dir.path() / (c.fileUser + tail));
+    EXPECT_EQ(bytes, ToString(*BuildXls(window.StatGrid, 1251)));
+    EXPECT_EQ(bytes.substr(12, 6), std::string("\x42\x00\x02\x00\xE3\x04", 6));
+    for (const auto& f : fs::directory_iterator(dir.path())) fs::remove(f.path());
+  }
+}
+
 TEST_F(SaveStatTest, FormatOutsideRangeWritesNothing) {
   ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 7));
   window.SetLabel(LabelId::Label4, "Team: old.xls");

@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
   LogCheckWindow& check = app.LogCheck();
   check.ShowModeless(main);
   check.CheckButton().Click();
+  // The columns' checks and the verdict.
+  check.Memo().Send(EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+  check.Memo().Send(EM_SCROLLCARET);
   Pump(400);
   ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check.bmp"));
 
@@ -152,9 +155,13 @@ int main(int argc, char** argv) {
   }
   check.OpponentField().SetText(tampered);
   check.CheckButton().Click();
-  // Scroll to the verdict.
-  check.Memo().Send(EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
-  check.Memo().Send(EM_SCROLLCARET);
+  // The cheat's line in the middle of the memo.
+  const std::string report = check.Memo().Text();
+  const auto cheat = report.find("CHEAT!!! in ");
+  if (cheat != std::string::npos) {
+    const auto line = check.Memo().Send(EM_LINEFROMCHAR, cheat);
+    check.Memo().Send(EM_LINESCROLL, 0, line - 8);
+  }
   Pump(400);
   ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check-tampered.bmp"));
   check.Close();

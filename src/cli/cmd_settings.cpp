@@ -1,0 +1,43 @@
+#include <ostream>
+
+#include "cli/app.h"
+#include "cli/commands.h"
+#include "platform/text_code_page.h"
+#include "shell/portable_registry.h"
+#include "shell/text_setting.h"
+
+namespace rw::cli {
+
+int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err) {
+  PortableRegistry store(DefaultPortableStoreFolder(), PortableMachineValues{}, err);
+  if (!TextCodePageIsASetting()) {
+    const int system = HostTextEncoding(store).codePage;
+    if (o.codePage != 0) {
+      err << "settings: the text code page here is the system's ANSI code page (" << system
+          << "); there is nothing to set\n";
+      return kExitUsage;
+    }
+    out << "Text code page: " << system << " (the system's ANSI code page)\n";
+    return kExitOk;
+  }
+  if (o.codePage != 0 && !WriteTextCodePageSetting(store, o.codePage)) {
+    err << "settings: cannot write the settings store "
+        << (store.FilePath().empty() ? std::string("(neither XDG_CONFIG_HOME nor HOME is set)")
+                                     : store.FilePath())
+        << "\n";
+    return kExitFailed;
+  }
+  std::string problem;
+  const int codePage = ReadTextCodePageSetting(store, &problem);
+  if (!problem.empty()) err << "settings: " << problem << "\n";
+  const bool stored = store.GetValue(RootKey::CurrentUser, kSettingsKey, kTextCodePageValue).has_value();
+  out << "Text code page: " << codePage;
+  if (stored && problem.empty()) {
+    out << " (stored in " << store.FilePath() << ")\n";
+  } else {
+    out << " (the default)\n";
+  }
+  return kExitOk;
+}
+
+}  // namespace rw::cli
