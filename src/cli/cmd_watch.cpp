@@ -115,7 +115,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   const bool realGame = !o.simulate && o.imageFile.empty();
   Host host;
   if (realGame) {
-    host = MakeRealGameHost(o.programFolder, err);
+    host = MakeRealGameHost(RealGameOptions{o.programFolder, programFolder, o.gameExe}, out, err);
     if (!host.link) {
       err << "watch: " << host.noLinkReason << "\n";
       return kExitUsage;
@@ -211,6 +211,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   int reported = 0, failures = 0;
+  std::string openProblem;
   const auto pause = std::chrono::milliseconds(o.tickMs);
   for (std::uint64_t tick = 0;; ++tick) {
     current = GameEndRecord{};
@@ -222,7 +223,12 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       if (o.games > 0 && reported >= o.games) break;
     }
     if (realGame) {
-      // The game runs on its own; watch until the games asked for have ended.
+      // The game runs on its own; watch until the games asked for have ended. When the system
+      // will not let us read the game, say so once, with what to do: it would only look absent.
+      if (std::string problem = link->OpenProblem(); !problem.empty() && problem != openProblem) {
+        err << "watch: " << problem << "\n";
+        openProblem = std::move(problem);
+      }
     } else if (simulator) {
       if (simulator->Finished()) break;  // the script is played and its end handled
       simulator->Step();

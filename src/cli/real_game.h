@@ -1,6 +1,7 @@
 #pragma once
-// The host for `watch` on the real game: the platform's game link, registry, shell and locale
-// where the platform has a game link; elsewhere a Host without a link that says why.
+// The host for `watch` on the real game: the platform's game link, registry, shell and locale.
+// On Windows the game itself; on Linux the game running under Wine, with the user's name and
+// documents folder from the game's Wine prefix.
 
 #include <ostream>
 #include <string>
@@ -9,6 +10,12 @@
 
 namespace rw::cli {
 
-Host MakeRealGameHost(const std::string& programFolder, std::ostream& err);
+struct RealGameOptions {
+  std::string programFolder;         // as given with --program-folder; empty: the platform's rule
+  std::string defaultProgramFolder;  // the CLI's own rule, where the platform has none
+  std::string gameExe;               // the game's executable name, where it is found by name
+};
+
+Host MakeRealGameHost(const RealGameOptions& options, std::ostream& out, std::ostream& err);
 
 }  // namespace rw::cli

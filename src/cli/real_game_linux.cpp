@@ -1,12 +1,39 @@
+#include <memory>
+
+#include "cli/cli_ui.h"
 #include "cli/real_game.h"
+#include "common/paths.h"
+#include "platform/system.h"
+#include "platform/user.h"
+#include "platform/wine_game_link.h"
+#include "shell/portable_registry.h"
+#include "shell/wine_registry.h"
 
 namespace rw::cli {
 
-Host MakeRealGameHost(const std::string&, std::ostream&) {
+Host MakeRealGameHost(const RealGameOptions& o, std::ostream& out, std::ostream& err) {
   Host host;
-  host.noLinkReason =
-      "there is no game link on Linux yet: run rinkwarden-cli.exe under Wine in the game's prefix, or use "
-      "--simulate or --image";
+  const std::string& folder = o.programFolder;
+  host.programFolder = folder.empty()                                    ? o.defaultProgramFolder
+                       : (folder.back() == '/' || folder.back() == '\\') ? folder
+                                                                         : folder + "/";
+  auto link = std::make_unique<WineGameLink>(
+      WineGameLinkOptions{o.gameExe.empty() ? std::string("nhl2007.exe") : o.gameExe, true});
+
+  // What Windows would answer the game's companion comes from the game's prefix: the user's
+  // name and the documents folder, and the drives every Windows path goes through.
+  PortableMachineValues machine = HostMachineValues();
+  if (const std::string prefix = FindWinePrefix(*link); !prefix.empty()) {
+    SetWinePrefix(prefix);
+    const WinePrefixValues values = ReadWinePrefixValues(prefix);
+    machine.loginName = values.userName;
+    machine.documentsFolder = values.documentsFolder;
+  }
+  host.registry = std::make_unique<PortableRegistry>(DefaultPortableStoreFolder(), machine, err);
+  host.shell = std::make_unique<PrintingShell>(out);
+  host.locale = std::make_unique<PlainLocale>();
+  host.clock = std::make_unique<SystemClock>();
+  host.link = std::move(link);
   return host;
 }
 

@@ -2,9 +2,9 @@
 
 namespace rw::cli {
 
-Host MakeRealGameHost(const std::string& programFolder, std::ostream& err) {
+Host MakeRealGameHost(const RealGameOptions& o, std::ostream&, std::ostream& err) {
   HostOptions options;
-  options.programFolder = programFolder;
+  options.programFolder = o.programFolder;
   options.errors = &err;
   return MakeHost(options);
 }

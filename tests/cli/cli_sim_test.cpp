@@ -124,12 +124,8 @@ TEST(CliWatch, MemoryImageWithEnd) {
 
   r = RunCli({"watch", "--image", (dir.path() / "missing").string()});
   EXPECT_EQ(r.code, kExitUsage);
-#ifndef _WIN32
-  // Without a source, watch follows the real game; there is none to reach here yet.
-  r = RunCli({"watch"});
-  EXPECT_EQ(r.code, kExitUsage);
-  EXPECT_NE(r.err.find("--simulate"), std::string::npos) << r.err;
-#endif  // on Windows it follows the real game: tests/win32 runs it against the fake game
+  // Without a source, watch follows the real game until it is stopped: tests/win32 (Windows)
+  // and tests/wine (a game under Wine, followed natively) run it against the fake game.
 }
 
 fs::path OnlyLog(const fs::path& folder) {

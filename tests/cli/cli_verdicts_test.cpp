@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "gamelink/memory_image.h"
 #include "sim/league_logs.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
@@ -220,14 +221,10 @@ TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
 
 // Keeps watch's settings store and data folder inside the test's folder.
 struct IsolatedHome {
-  explicit IsolatedHome(const test::TempDir& dir) {
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
-  }
-  ~IsolatedHome() {
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-  }
+  explicit IsolatedHome(const test::TempDir& dir)
+      : config("XDG_CONFIG_HOME", (dir.path() / "config").string()),
+        data("XDG_DATA_HOME", (dir.path() / "data").string()) {}
+  test::ScopedEnv config, data;
 };
 
 // A game end whose log cannot be written is a failure of the run, and no "Log:" line names a
