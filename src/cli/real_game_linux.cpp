@@ -1,4 +1,6 @@
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "cli/cli_ui.h"
 #include "cli/real_game.h"
@@ -17,6 +19,10 @@ Host MakeRealGameHost(const RealGameOptions& o, std::ostream& out, std::ostream&
   host.programFolder = folder.empty()                                    ? o.defaultProgramFolder
                        : (folder.back() == '/' || folder.back() == '\\') ? folder
                                                                          : folder + "/";
+  // The program folder stands for the installed program's own: it is there before start-up makes
+  // its Temp/ below it.
+  std::error_code ec;
+  std::filesystem::create_directories(host.programFolder, ec);
   auto link = std::make_unique<WineGameLink>(
       WineGameLinkOptions{o.gameExe.empty() ? std::string("nhl2007.exe") : o.gameExe, true});
 
