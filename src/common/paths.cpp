@@ -52,7 +52,8 @@ void SetWinePrefix(std::string prefixHostFolder) {
   WinePrefixOverride() = std::move(prefixHostFolder);
 }
 
-std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath, const std::string& prefixHostFolder) {
+std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath,
+                                               const std::string& prefixHostFolder) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path file = fs::weakly_canonical(fs::path(std::string(hostPath)), ec);
@@ -67,8 +68,9 @@ std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath, const 
     std::string rootText = root.generic_string();
     if (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
     const bool inside = rootText == "/" ? true
-                        : fileText.size() > rootText.size() && fileText.compare(0, rootText.size(), rootText) == 0 &&
-                              fileText[rootText.size()] == '/';
+                                        : fileText.size() > rootText.size() &&
+                                              fileText.compare(0, rootText.size(), rootText) == 0 &&
+                                              fileText[rootText.size()] == '/';
     const std::size_t length = rootText == "/" ? 0 : rootText.size();
     if (!inside || (best && length <= bestLength)) continue;
     std::string rest = fileText.substr(rootText == "/" ? 0 : rootText.size());

@@ -31,7 +31,8 @@ void SetWinePrefix(std::string prefixHostFolder);
 // `prefixHostFolder`/dosdevices whose target holds the file's real path in its longest leading
 // part, then the rest with "\" separators ("/srv/p/drive_c/Games/a.exe" -> "C:\Games\a.exe").
 // nullopt when no drive of the prefix leads to the file.
-std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath, const std::string& prefixHostFolder);
+std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath,
+                                               const std::string& prefixHostFolder);
 
 // The last component of a path: everything after the last "\" or "/".
 std::string FileNameOf(std::string_view path);

@@ -50,7 +50,8 @@ constexpr std::uint8_t kCommonness[256] = {
 }
 
 // Positions [p, end) one at a time; also the tail of every vector path.
-[[maybe_unused]] std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
+[[maybe_unused]] std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p,
+                                        std::size_t end) {
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
   for (; p < end; ++p) {
@@ -97,8 +98,8 @@ struct BlockRange {
   bool usable = false;
 };
 
-[[maybe_unused]] BlockRange PlanBlocks(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
-                      std::size_t end) {
+[[maybe_unused]] BlockRange PlanBlocks(const std::uint8_t* d, std::size_t size, const Needle& n,
+                                       std::size_t p, std::size_t end) {
   BlockRange r;
   const Anchor& a = n.anchor;
   r.delta = a.offB - a.offA;
@@ -113,7 +114,8 @@ struct BlockRange {
   return at + 64 <= end && n.anchor.offA + at + 128 <= size;
 }
 
-[[maybe_unused]] std::uint64_t Candidates(std::uint64_t ma, std::uint64_t mb, std::uint64_t nextB, std::size_t delta) {
+[[maybe_unused]] std::uint64_t Candidates(std::uint64_t ma, std::uint64_t mb, std::uint64_t nextB,
+                                          std::size_t delta) {
   return ma & ((mb >> delta) | (nextB << (64 - delta)));
 }
 
@@ -228,7 +230,8 @@ RW_AVX2 inline std::size_t ResolveAvx2(const std::uint8_t* d, const Needle& n, _
                                        std::uint64_t c, std::size_t base) {
   auto mismatch = [&](std::size_t q) RW_AVX2 {
     const auto* at = reinterpret_cast<const __m256i*>(d + q);
-    const auto lo = static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), h0)));
+    const auto lo =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), h0)));
     const auto hi =
         static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), h1)));
     return ~(lo | static_cast<std::uint64_t>(hi) << 32) & n.headMask;

@@ -54,7 +54,9 @@ bool IsWindowsFullPath(std::string_view p) {
          p[2] == '\\';
 }
 
-int IgnoreXErrors(Display*, XErrorEvent*) { return 0; }  // a window may vanish between calls
+int IgnoreXErrors(Display*, XErrorEvent*) {
+  return 0;
+}  // a window may vanish between calls
 
 class WineProcess : public IGameProcess {
  public:
@@ -122,8 +124,8 @@ struct WineGameLink::X11 {
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
     std::optional<int> pid;
-    if (XGetWindowProperty(display, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display, w, netWmPid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
         data && format == 32 && count == 1) {
       long value = 0;
       std::memcpy(&value, data, sizeof value);  // 32-bit properties come as longs
@@ -235,7 +237,9 @@ std::unique_ptr<IGameProcess> WineGameLink::OpenProcess() {
   return std::make_unique<WineProcess>(*pid);
 }
 
-std::optional<int> WineGameLink::GamePid() { return FindGame(kGameWindowTitle); }
+std::optional<int> WineGameLink::GamePid() {
+  return FindGame(kGameWindowTitle);
+}
 
 std::string WineGameLink::GamePrefix() {
   const auto pid = FindGame(kGameWindowTitle);

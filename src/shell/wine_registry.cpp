@@ -61,18 +61,35 @@ std::optional<std::string> Unescape(std::string_view s, std::size_t& pos, char t
     if (pos >= s.size()) return std::nullopt;
     const char e = s[pos++];
     switch (e) {
-      case 'a': units.push_back(7); break;
-      case 'b': units.push_back(8); break;
-      case 'e': units.push_back(27); break;
-      case 'f': units.push_back(12); break;
-      case 'n': units.push_back(10); break;
-      case 'r': units.push_back(13); break;
-      case 't': units.push_back(9); break;
-      case 'v': units.push_back(11); break;
+      case 'a':
+        units.push_back(7);
+        break;
+      case 'b':
+        units.push_back(8);
+        break;
+      case 'e':
+        units.push_back(27);
+        break;
+      case 'f':
+        units.push_back(12);
+        break;
+      case 'n':
+        units.push_back(10);
+        break;
+      case 'r':
+        units.push_back(13);
+        break;
+      case 't':
+        units.push_back(9);
+        break;
+      case 'v':
+        units.push_back(11);
+        break;
       case 'x': {
         std::uint32_t v = 0;
         int n = 0;
-        while (n < 4 && pos < s.size() && HexDigit(s[pos]) >= 0) v = v * 16 + static_cast<std::uint32_t>(HexDigit(s[pos++])), ++n;
+        while (n < 4 && pos < s.size() && HexDigit(s[pos]) >= 0)
+          v = v * 16 + static_cast<std::uint32_t>(HexDigit(s[pos++])), ++n;
         units.push_back(n ? v : 'x');
         break;
       }
@@ -93,7 +110,8 @@ std::optional<std::string> Unescape(std::string_view s, std::size_t& pos, char t
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     const std::uint32_t u = units[i];
-    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
+    if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+        units[i + 1] <= 0xDFFF) {
       AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
       ++i;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
@@ -247,18 +265,19 @@ std::optional<std::string> WineRegistryFile::GetString(std::string_view key, std
 
 WinePrefixValues ReadWinePrefixValues(const std::string& prefixHostFolder) {
   WinePrefixValues values;
-  const std::string folder = prefixHostFolder.empty() || prefixHostFolder.back() == '/'
-                                 ? prefixHostFolder
-                                 : prefixHostFolder + "/";
+  const std::string folder =
+      prefixHostFolder.empty() || prefixHostFolder.back() == '/' ? prefixHostFolder : prefixHostFolder + "/";
   if (auto system = WineRegistryFile::Load(folder + "system.reg")) {
     const std::string winlogon = "Microsoft\\Windows NT\\CurrentVersion\\Winlogon";
     std::optional<std::string> name;
-    if (system->Arch() == "win64") name = system->GetString("Software\\Wow6432Node\\" + winlogon, "DefaultUserName");
+    if (system->Arch() == "win64")
+      name = system->GetString("Software\\Wow6432Node\\" + winlogon, "DefaultUserName");
     if (!name) name = system->GetString("Software\\" + winlogon, "DefaultUserName");
     if (name) values.userName = *name;
   }
   if (auto user = WineRegistryFile::Load(folder + "user.reg")) {
-    if (auto docs = user->GetString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Personal"))
+    if (auto docs = user->GetString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
+                                    "Personal"))
       values.documentsFolder = *docs;
   }
   return values;

@@ -69,19 +69,22 @@ TEST(Paths, WinePrefixDrivesMapHostFilesBackToWindowsPaths) {
   fs::create_directories(fs::path(dir.str()) / "elsewhere");
   fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
   fs::create_directory_symlink("/", prefix / "dosdevices" / "z:");
-  ASSERT_TRUE(WriteFileAtomic((prefix / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe").string(), AsBytes("MZ")).ok());
+  ASSERT_TRUE(
+      WriteFileAtomic((prefix / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe").string(), AsBytes("MZ"))
+          .ok());
 
   const std::string p = prefix.string();
   // The deepest drive wins over z:, which Wine maps to the whole file system.
-  EXPECT_EQ(WindowsPathInPrefix(p + "/drive_c/Games/NHL 07/nhl2007.exe", p), "C:\\Games\\NHL 07\\nhl2007.exe");
+  EXPECT_EQ(WindowsPathInPrefix(p + "/drive_c/Games/NHL 07/nhl2007.exe", p),
+            "C:\\Games\\NHL 07\\nhl2007.exe");
   EXPECT_EQ(WindowsPathInPrefix(p + "/dosdevices/c:/Games/../Games/NHL 07/nhl2007.exe", p),
             "C:\\Games\\NHL 07\\nhl2007.exe");
-  EXPECT_EQ(WindowsPathInPrefix(dir.str() + "/elsewhere", p),
-            "Z:" + [&] {
-              std::string w = fs::canonical(fs::path(dir.str()) / "elsewhere").string();
-              for (char& c : w) c = c == '/' ? '\\' : c;
-              return w;
-            }());
+  EXPECT_EQ(
+      WindowsPathInPrefix(dir.str() + "/elsewhere", p), "Z:" + [&] {
+        std::string w = fs::canonical(fs::path(dir.str()) / "elsewhere").string();
+        for (char& c : w) c = c == '/' ? '\\' : c;
+        return w;
+      }());
   fs::remove(prefix / "dosdevices" / "z:");
   EXPECT_EQ(WindowsPathInPrefix(dir.str() + "/elsewhere", p), std::nullopt);
 

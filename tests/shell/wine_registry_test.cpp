@@ -48,7 +48,9 @@ TEST(WineRegistry, ReadsValuesWithWinesEscapes) {
   } cases[] = {
       {"DefaultUserName", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD"},  // Иван in UTF-8
       {"quoted", std::string("a\"b\\c\td\0e", 9)},
-      {"Digits", "\xC3\xA9" "1x"},
+      {"Digits",
+       "\xC3\xA9"
+       "1x"},
       {"Pair", "\xF0\x9F\x98\x80"},
       {"After", "%USERPROFILE%\\Documents"},
       {"", "default"},
@@ -78,7 +80,8 @@ TEST(WineRegistry, PrefixValuesPreferThe32BitViewAndMissingValuesStayEmpty) {
   EXPECT_EQ(v.documentsFolder, "C:\\users\\ivan\\Documents");
 
   // A fresh prefix has no DefaultUserName, as a fresh Windows may not: the name stays empty.
-  ASSERT_TRUE(WriteFileAtomic(dir.str() + "/system.reg", AsBytes("WINE REGISTRY Version 2\n#arch=win32\n")).ok());
+  ASSERT_TRUE(
+      WriteFileAtomic(dir.str() + "/system.reg", AsBytes("WINE REGISTRY Version 2\n#arch=win32\n")).ok());
   std::filesystem::remove(std::filesystem::path(dir.str()) / "user.reg");
   v = ReadWinePrefixValues(dir.str());
   EXPECT_EQ(v.userName, "");
