@@ -9,7 +9,7 @@
 #include "common/datetime.h"
 #include "common/outside.h"
 #include "common/result.h"
-#include "sim/simulator.h"
+#include "sim/simulated_game.h"
 
 namespace rw::cli {
 
@@ -27,15 +27,8 @@ class SteppingClock : public IClock {
   std::int64_t elapsedMs_ = 0;
 };
 
-struct SimulatedGame {
-  std::unique_ptr<sim::GameSimulator> simulator;
-  std::string gameFolder;       // system path ending in "\"
-  std::string documentsFolder;  // system path: holds NHL07\exhibition.exh
-};
-
-// Builds the game (the built-in default game, or the description in `gameFile`) and writes its
-// roster archive and exhibition save below `folder` (a system path).
-Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
-                                         std::uint32_t seed);
+// The simulated game and its files on disk live with the simulator.
+using sim::SetUpSimulatedGame;
+using sim::SimulatedGame;
 
 }  // namespace rw::cli

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 namespace rw {
+#ifndef _WIN32
 namespace {
 
 std::array<std::string, 26>& DriveRoots() {
@@ -25,12 +26,17 @@ std::string DefaultDriveRoot(char lower) {
 }
 
 }  // namespace
+#endif
 
+#ifdef _WIN32
+void SetDriveRoot(char, std::string) {}  // Windows has its own drives
+#else
 void SetDriveRoot(char letter, std::string hostFolder) {
   const int c = std::tolower(static_cast<unsigned char>(letter));
   if (c < 'a' || c > 'z') return;
   DriveRoots()[static_cast<std::size_t>(c - 'a')] = std::move(hostFolder);
 }
+#endif
 
 std::string ToHostPath(std::string_view systemPath) {
 #ifdef _WIN32

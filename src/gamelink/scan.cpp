@@ -34,12 +34,14 @@ constexpr std::uint8_t kCommonness[256] = {
     195, 178, 179, 182, 167, 175, 198, 193, 198, 187, 186, 185, 182, 201, 208, 230,  // F0
 };
 
-std::size_t CountTrailingZeros(std::uint64_t v) {
+// Unused where no vector path is built (32-bit x86 without SSE2).
+[[maybe_unused]] std::size_t CountTrailingZeros(std::uint64_t v) {
   return static_cast<std::size_t>(std::countr_zero(v));
 }
 
 // Positions [p, end) one at a time; also the tail of every vector path.
-std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
+[[maybe_unused]] std::size_t ScanScalar(const std::uint8_t* d, const Anchor& a, std::size_t p,
+                                        std::size_t end) {
   const std::uint8_t* pa = d + a.offA;
   const std::uint8_t* pb = d + a.offB;
   for (; p < end; ++p) {

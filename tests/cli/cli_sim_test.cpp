@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/harness.h"
 #include "gamelink/memory_image.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
@@ -31,14 +32,10 @@ Outcome RunCli(std::vector<std::string> args) {
 
 // Keeps watch's settings store and data folder inside the test's folder.
 struct IsolatedHome {
-  explicit IsolatedHome(const test::TempDir& dir) {
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
-  }
-  ~IsolatedHome() {
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-  }
+  explicit IsolatedHome(const test::TempDir& dir)
+      : config("XDG_CONFIG_HOME", (dir.path() / "config").string()),
+        data("XDG_DATA_HOME", (dir.path() / "data").string()) {}
+  test::ScopedEnv config, data;
 };
 
 std::size_t CountFiles(const fs::path& folder, const std::string& ext) {

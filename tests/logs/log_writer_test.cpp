@@ -1,10 +1,8 @@
 #include "logs/log_writer.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
-#include <csignal>
 #include <filesystem>
 #include <limits>
 
@@ -13,6 +11,7 @@
 #include "log_samples.h"
 #include "logs/log_reader.h"
 #include "support/fakes.h"
+#include "support/write_failure.h"
 
 namespace rw {
 namespace {
@@ -269,7 +268,7 @@ TEST_F(SaveLogTest, MissingFolderFailsWithThePathLabelChangedAndPanelKept) {
   EXPECT_EQ(window.Panel(2), " earlier.log");
 }
 
-// A write that fails half way (here: the file size limit, standing in for a full disk) leaves
+// A write that fails (as on a full disk) leaves
 // the earlier log of that name whole and no temporary file behind.
 TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
   FakeClock clock;
@@ -278,15 +277,12 @@ TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
   window.SetPanel(2, " earlier.log");
   window.RulesGrid.SetCell(0, 1, std::string(8000, 'z'));
 
-  rlimit old{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = old;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const Status st = SaveLog(window, rt, clock);
-  setrlimit(RLIMIT_FSIZE, &old);
-  std::signal(SIGXFSZ, oldHandler);
+  Status st = Status::Ok();
+  {
+    test::ScopedWriteFailure failure(dir.path() / kName);
+    ASSERT_TRUE(failure.active());
+    st = SaveLog(window, rt, clock);
+  }
 
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().message.find(kName), std::string::npos) << st.error().message;

@@ -9,6 +9,7 @@
 
 #include "shell/portable_registry.h"
 #include "shell/registry.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw {
@@ -133,7 +134,7 @@ TEST_F(PortableRegistryTest, DamagedFileReadsEmptyAndIsKeptUntilAWrite) {
 
   PortableRegistry reg(Folder(), kMachine, errors);
   EXPECT_EQ(Lines(errors.str()), 1) << errors.str();
-  EXPECT_NE(errors.str().find(File().string()), std::string::npos);
+  EXPECT_NE(errors.str().find(reg.FilePath()), std::string::npos);
   EXPECT_EQ(ReadRegString(reg, "HCU", "Software\\Brevikon", "LogPath"), "");  // creates the key in memory
   EXPECT_EQ(ReadText(File()), damaged);
 
@@ -235,15 +236,14 @@ TEST(PortableEnvironmentTest, DocumentsFolderFromUserDirs) {
 }
 
 TEST(PortableEnvironmentTest, StoreFolderFollowsXdgConfigHome) {
-  const char* old = std::getenv("XDG_CONFIG_HOME");
-  const std::string saved = old ? old : "";
-  setenv("XDG_CONFIG_HOME", "/tmp/cfg-home", 1);
-  EXPECT_EQ(DefaultPortableStoreFolder(), "/tmp/cfg-home/rinkwarden");
-  unsetenv("XDG_CONFIG_HOME");
+  {
+    test::ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg-home");
+    EXPECT_EQ(DefaultPortableStoreFolder(), "/tmp/cfg-home/rinkwarden");
+  }
+  test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
   if (const char* home = std::getenv("HOME")) {
     EXPECT_EQ(DefaultPortableStoreFolder(), std::string(home) + "/.config/rinkwarden");
   }
-  if (old) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
 }
 
 }  // namespace

@@ -1,21 +1,21 @@
-#include "cli/harness.h"
+#include "sim/simulated_game.h"
 
 #include "common/files.h"
 #include "common/paths.h"
 #include "sim/game_description.h"
 #include "sim/roster_fixture.h"
 
-namespace rw::cli {
+namespace rw::sim {
 
 Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std::string& folder,
                                          std::uint32_t seed) {
-  Result<sim::GameDescription> game = MakeError(ErrorCode::NotFound, "no game");
+  Result<GameDescription> game = MakeError(ErrorCode::NotFound, "no game");
   if (gameFile.empty()) {
-    game = sim::BuiltInGame(sim::BuiltInGameNames().front());
+    game = BuiltInGame(BuiltInGameNames().front());
   } else {
     auto text = ReadWholeFile(gameFile, 16 * 1024 * 1024);
     if (!text) return text.error();
-    game = sim::ParseGameDescription(ToString(*text));
+    game = ParseGameDescription(ToString(*text));
     if (!game) return MakeError(game.error().code, gameFile + ": " + game.error().message);
   }
   if (!game) return game.error();
@@ -27,11 +27,11 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
   CreateFolder(out.gameFolder);
   CreateFolder(out.documentsFolder);
 
-  sim::RosterFixtureInput roster;
+  RosterFixtureInput roster;
   roster.GameFolder = out.gameFolder;
   roster.DocumentsFolder = out.documentsFolder;
   for (const auto& team : game->teams) {
-    sim::FixtureTeam t;
+    FixtureTeam t;
     t.Name = team.name;
     t.Abbr = team.abbreviation;
     for (std::size_t j = 0; j < t.Players.size(); ++j) {
@@ -40,16 +40,16 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
     }
     roster.Teams.push_back(std::move(t));
   }
-  sim::ApplySourceMix(roster);
-  auto written = sim::WriteRosterFixture(roster);
+  ApplySourceMix(roster);
+  auto written = WriteRosterFixture(roster);
   if (!written) return written.error();
 
-  sim::SimOptions options;
+  SimOptions options;
   options.seed = seed;
   options.gameFolder = out.gameFolder;
   options.exhibitionSavePath = written->ExhibitionPath;
-  out.simulator = std::make_unique<sim::GameSimulator>(std::move(*game), options);
+  out.simulator = std::make_unique<GameSimulator>(std::move(*game), options);
   return out;
 }
 
-}  // namespace rw::cli
+}  // namespace rw::sim

@@ -1,0 +1,90 @@
+#include "gui/app.h"
+
+namespace rw::gui {
+
+GuiApp::GuiApp(GuiEnv env, MonitorOps ops)
+    : env_(std::move(env)),
+      monitor_(MonitorEnv{env_.link, env_.registry, ui_, env_.clock, env_.shell, env_.locale,
+                          env_.programFolder, env_.win9x},
+               std::move(ops)),
+      frame_(monitor_.window) {
+  icon_ = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1));
+  if (!icon_) icon_ = LoadIconA(nullptr, MAKEINTRESOURCEA(32512));  // IDI_APPLICATION
+}
+
+bool GuiApp::Start(int showCmd, unsigned tickMs) {
+  MainFrame::Handlers handlers;
+  handlers.command = [this](CommandId id) { Command(id); };
+  handlers.tick = [this] { Tick(); };
+  handlers.closing = [this] { monitor_.WindowClosing(frame_.Placement()); };
+  if (!frame_.Create(std::move(handlers), icon_)) return false;
+  ui_.SetMainWindow(frame_.Handle());
+  monitor_.RunCommand([this] { monitor_.FormCreate(); });
+
+  if (!wait_.Create(frame_.Handle())) return false;
+  ui_.SetPleaseWait(&wait_);
+  auto check = [this](const std::string& own, const std::string& opp) {
+    std::optional<LogCheckResult> result;
+    monitor_.RunCommand([&] { result = monitor_.CheckLogsCommand(own, opp); });
+    return result;
+  };
+  if (!logCheck_.Create(frame_.Handle(), env_.dialogs, check)) return false;
+  if (!settings_.Create(frame_.Handle(), monitor_.Settings(), env_.dialogs)) return false;
+
+  frame_.ShowWithPlacement(monitor_.WindowShown(frame_.Placement()), showCmd);
+  monitor_.RunCommand([this] { monitor_.FormShow(); });
+  frame_.StartTimer(tickMs);
+  return true;
+}
+
+int GuiApp::Run() {
+  MSG msg;
+  while (frame_.Handle()) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got <= 0) break;
+    if (frame_.Handle() && TranslateAcceleratorA(frame_.Handle(), frame_.Accelerators(), &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  return 0;
+}
+
+void GuiApp::Tick() {
+  monitor_.Tick();
+  if (afterTick) afterTick();
+}
+
+void GuiApp::Command(CommandId id) {
+  HWND main = frame_.Handle();
+  switch (id) {
+    case CommandId::Mail:
+      monitor_.RunCommand([this] { monitor_.MailLog(); });
+      break;
+    case CommandId::LoadLog:
+      if (auto path = env_.dialogs.OpenLog(main)) monitor_.RunCommand([&] { monitor_.LoadLog(*path); });
+      break;
+    case CommandId::ManualSave:
+      monitor_.RunCommand([this] { monitor_.ManualStatSave(); });
+      break;
+    case CommandId::Update:
+      monitor_.RunCommand([this] { monitor_.UpdateStatAndLog(); });
+      break;
+    case CommandId::CheckLogs:
+      logCheck_.ShowCentred(main);
+      break;
+    case CommandId::Settings:
+      settings_.ShowCentred(main);
+      break;
+    case CommandId::Help: {
+      // Created anew on each use.
+      HelpWindow help;
+      if (help.Create(main, env_.shell, icon_)) help.ShowModal(main);
+      break;
+    }
+    case CommandId::Exit:
+      PostMessageA(main, WM_CLOSE, 0, 0);
+      break;
+  }
+}
+
+}  // namespace rw::gui

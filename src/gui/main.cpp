@@ -1,0 +1,76 @@
+// Rinkwarden.exe: the desktop program. `Rinkwarden.exe --demo [GAME]` plays the built-in
+// simulator's game (or a game description file) instead of following the real game.
+
+#include "gui/app.h"
+#include "gui/demo.h"
+#include "platform/host.h"
+// After windows.h (through the GUI's headers): the shell's header needs its types.
+#include <shellapi.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> Arguments() {
+  std::vector<std::string> args;
+  int n = 0;
+  LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &n);
+  for (int i = 1; argv && i < n; ++i) {
+    char buf[4 * MAX_PATH] = {};
+    WideCharToMultiByte(CP_ACP, 0, argv[i], -1, buf, sizeof buf, nullptr, nullptr);
+    args.emplace_back(buf);
+  }
+  if (argv) LocalFree(argv);
+  return args;
+}
+
+void Fail(const std::string& text) {
+  MessageBoxA(nullptr, text.c_str(), "Rinkwarden", MB_OK | MB_ICONERROR);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  const std::vector<std::string> args = Arguments();
+  const bool demoMode = !args.empty() && args[0] == "--demo";
+  if (!args.empty() && !demoMode) {
+    Fail("Usage: Rinkwarden.exe [--demo [GAME_FILE]]");
+    return 2;
+  }
+
+  std::ostringstream notices;
+  rw::HostOptions options;
+  options.errors = &notices;
+  rw::Host host = rw::MakeHost(options);
+  rw::gui::WinFileDialogs dialogs;
+
+  if (demoMode) {
+    char temp[MAX_PATH] = {};
+    GetTempPathA(sizeof temp, temp);
+    const std::string folder = std::string(temp) + "Rinkwarden demo";
+    auto demo = rw::gui::Demo::Make(args.size() > 1 ? args[1] : std::string(), folder, *host.shell,
+                                    *host.locale, *host.clock);
+    if (!demo) {
+      Fail("The demo could not start: " + demo.error().Describe());
+      return 1;
+    }
+    rw::gui::GuiApp app((*demo)->Env(dialogs));
+    if (!app.Start(showCmd, 250)) return 1;
+    (*demo)->Attach(app);
+    return app.Run();
+  }
+
+  if (!host.link) {
+    Fail("Rinkwarden cannot reach the game on this machine: " + host.noLinkReason);
+    return 1;
+  }
+  rw::gui::GuiApp app(rw::gui::GuiEnv{*host.link, *host.registry, *host.shell, *host.locale, *host.clock,
+                                      dialogs, host.programFolder, host.win9x});
+  if (!app.Start(showCmd)) return 1;
+  return app.Run();
+}

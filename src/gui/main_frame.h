@@ -1,0 +1,85 @@
+#pragma once
+// The main window: toolbar, the "Game Info", "Rules and settings" and "Stat and Log" band, the
+// roster, player and team / summary bands with draggable dividers, and the status bar. It is a
+// view of MainWindowState: it subscribes to the state's announcements and redraws only what
+// changed; the user's commands go out through a callback.
+
+#include <array>
+#include <functional>
+
+#include "gui/grid_view.h"
+#include "gui/win.h"
+#include "model/main_window.h"
+#include "shell/window_placement.h"
+
+namespace rw::gui {
+
+class MainFrame : public WindowBase {
+ public:
+  static constexpr const char* kCaption = "Rinkwarden v1.21 fixed";
+  static constexpr int kOuterWidth = 793, kOuterHeight = 625;
+  // Control ids: toolbar commands, grids and labels follow their enums' order.
+  static constexpr int kFirstCommandId = 1001;
+  static constexpr int kFirstGridId = 1101;
+  static constexpr int kFirstLabelId = 1201;
+  static constexpr int kToolBarId = 1301, kStatusBarId = 1302, kLogCreatedId = 1303, kMemoId = 1304;
+  static constexpr UINT_PTR kTimerId = 1;
+
+  struct Handlers {
+    std::function<void(CommandId)> command;
+    std::function<void()> tick;
+    std::function<void()> closing;  // the window is about to close (placement, ...)
+  };
+
+  explicit MainFrame(MainWindowState& state) : state_(state) {}
+  // Creates the window hidden with all its controls showing the state, and subscribes.
+  bool Create(Handlers handlers, HICON icon);
+  void StartTimer(UINT intervalMs) { SetTimer(Handle(), kTimerId, intervalMs, nullptr); }
+
+  // The placement as stored: normal position and whether it is maximised.
+  WindowPlacement Placement() const;
+  // Applies a stored placement and shows the window (maximised when it was).
+  void ShowWithPlacement(const WindowPlacement& p, int showCmd);
+
+  // Read-back for tests and the accelerators.
+  const GridView& Grid(GridId id) const { return grids_[static_cast<std::size_t>(id)]; }
+  const Control& LabelControl(LabelId id) const { return labels_[static_cast<std::size_t>(id)]; }
+  const ToolBar& Tools() const { return toolbar_; }
+  const StatusBar& Status() const { return status_; }
+  std::string Tooltip(CommandId id) const;
+  HACCEL Accelerators() const { return accel_.get(); }
+  // The screen rectangles of the regions' group boxes (for tests of the layout).
+  RECT GroupRect(int index) const;
+  static constexpr int kGroupCount = 7;
+
+ private:
+  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
+  void CreateControls(HICON icon);
+  void CreateToolBar();
+  void OnChange(const WindowChange& c);
+  void Layout();
+  void ApplyFonts();
+  int DividerAt(int y) const;  // 0..2, or -1
+  void OnSize();
+
+  MainWindowState& state_;
+  Handlers handlers_;
+  Dpi dpi_;
+  UniqueFont font_;
+  ToolBar toolbar_;
+  StatusBar status_;
+  std::array<GridView, kGridCount> grids_;
+  std::array<Control, kLabelCount> labels_;
+  std::array<Control, kGroupCount> groups_;
+  Control logCreated_, memo_;
+  UniqueAccel accel_;
+  HIMAGELIST images_ = nullptr;
+
+  // Heights of bands 2, 3 and 4 at 96 DPI; band 5 takes the rest.
+  std::array<int, 3> band_{{128, 124, 124}};
+  std::array<int, 3> dividerY_{};  // client y of each divider's top
+  int dragging_ = -1;
+  int dragStartY_ = 0, dragStartHeight_ = 0;
+};
+
+}  // namespace rw::gui

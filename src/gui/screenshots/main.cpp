@@ -1,0 +1,174 @@
+// rinkwarden-screenshots FOLDER: plays the demo game in the desktop program and saves a picture
+// (BMP) of each window the user meets: the main window after the game's end, the log-check
+// window after checking both players' logs and after checking a tampered log, the settings
+// dialog, the help dialog and the "Please wait" window. scripts/screenshots runs it under Wine.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "common/paths.h"
+#include "gui/app.h"
+#include "gui/demo.h"
+#include "platform/system.h"
+
+namespace {
+
+using namespace rw;
+using namespace rw::gui;
+
+// Lets the windows paint: runs the message loop for a while.
+void Pump(int ms) {
+  const DWORD end = GetTickCount() + static_cast<DWORD>(ms);
+  MSG msg;
+  while (GetTickCount() < end) {
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+// The window as it is on the screen, frame included, as a 24-bit BMP file.
+bool SaveWindow(HWND w, const std::string& path) {
+  RECT r;
+  GetWindowRect(w, &r);
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = width;
+  bi.bmiHeader.biHeight = height;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HBITMAP bmp = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, bmp);
+  BitBlt(mem, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+  GdiFlush();
+  const DWORD stride = static_cast<DWORD>((width * 3 + 3) & ~3);
+  const DWORD size = stride * static_cast<DWORD>(height);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + size;
+  bool ok = false;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    ok = std::fwrite(&fh, sizeof fh, 1, f) == 1 &&
+         std::fwrite(&bi.bmiHeader, sizeof bi.bmiHeader, 1, f) == 1 && std::fwrite(bits, size, 1, f) == 1;
+    ok = std::fclose(f) == 0 && ok;
+  }
+  SelectObject(mem, old);
+  DeleteObject(bmp);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  std::printf("%s %s (%dx%d)\n", ok ? "saved" : "FAILED", path.c_str(), width, height);
+  return ok;
+}
+
+class NoShell : public IShell {
+ public:
+  bool Open(const std::string&) override { return true; }
+};
+
+// dd.mm.yyyy hh:mm:ss, as a Russian or German user's machine shows it.
+class DemoLocale : public ILocale {
+ public:
+  char DecimalSeparator() override { return ','; }
+  std::string FormatDateTime(const LocalDateTime& t) override {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d %d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                  t.second);
+    return buf;
+  }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: rinkwarden-screenshots FOLDER\n");
+    return 2;
+  }
+  const std::string out = argv[1];
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
+  InitCommonControlsEx(&icc);
+
+  char temp[MAX_PATH] = {};
+  GetTempPathA(sizeof temp, temp);
+  NoShell shell;
+  DemoLocale locale;
+  SystemClock clock;
+  WinFileDialogs dialogs;
+  auto demo = Demo::Make("", std::string(temp) + "Rinkwarden screenshots", shell, locale, clock);
+  if (!demo) {
+    std::fprintf(stderr, "demo: %s\n", demo.error().Describe().c_str());
+    return 1;
+  }
+  Demo& d = **demo;
+  GuiApp app(d.Env(dialogs));
+  if (!app.Start(SW_SHOWNORMAL, 3'600'000)) return 1;
+  d.Attach(app);
+  HWND main = app.Frame().Handle();
+  bool ok = true;
+
+  // "Please wait", as at a start with the game running.
+  app.PleaseWait().ShowNow();
+  Pump(400);
+  ok &= SaveWindow(app.PleaseWait().Handle(), JoinSystemPath(out, "please-wait.bmp"));
+  app.PleaseWait().Hide();
+
+  // A whole game, one event per tick.
+  const std::size_t bound = d.Simulator().Game().script.size() + 10;
+  for (std::size_t i = 0;
+       i < bound && (app.Core().GameEndsHandled() == 0 || d.Opponent().GameEndsHandled() == 0); ++i) {
+    app.Tick();
+    Pump(5);
+  }
+  if (app.Core().GameEndsHandled() == 0) {
+    std::fprintf(stderr, "the game did not end\n");
+    return 1;
+  }
+  Pump(500);
+  ok &= SaveWindow(main, JoinSystemPath(out, "main-window.bmp"));
+
+  LogCheckWindow& check = app.LogCheck();
+  check.ShowModeless(main);
+  check.CheckButton().Click();
+  Pump(400);
+  ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check.bmp"));
+
+  // The opponent's log with one changed goal count, under its own name in another folder.
+  const std::string opp = d.PlayerLog(d.Opponent());
+  const std::string tamperedFolder = std::string(temp) + "Rinkwarden screenshots\\tampered";
+  CreateDirectoryA(tamperedFolder.c_str(), nullptr);
+  const std::string tampered = JoinSystemPath(tamperedFolder, FileNameOf(opp));
+  if (Status st = Demo::TamperedCopy(opp, tampered, 1, 4, 1, "9"); !st) {
+    std::fprintf(stderr, "tamper: %s\n", st.error().Describe().c_str());
+    return 1;
+  }
+  check.OpponentField().SetText(tampered);
+  check.CheckButton().Click();
+  // Scroll to the verdict.
+  check.Memo().Send(EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
+  check.Memo().Send(EM_SCROLLCARET);
+  Pump(400);
+  ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check-tampered.bmp"));
+  check.Close();
+
+  app.Settings().ShowModeless(main);
+  Pump(400);
+  ok &= SaveWindow(app.Settings().Handle(), JoinSystemPath(out, "settings.bmp"));
+  app.Settings().CancelButton().Click();
+
+  HelpWindow help;
+  if (help.Create(main, shell, app.Icon())) {
+    ShowWindow(help.Handle(), SW_SHOW);
+    Pump(400);
+    ok &= SaveWindow(help.Handle(), JoinSystemPath(out, "help.bmp"));
+  }
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,125 @@
+#include "gui/win.h"
+
+#include <set>
+
+namespace rw::gui {
+
+bool WindowBase::CreateWin(const char* className, const std::string& caption, DWORD style, DWORD exStyle,
+                           int x, int y, int w, int h, HWND owner, HICON icon) {
+  static std::set<std::string> registered;
+  HINSTANCE inst = GetModuleHandleA(nullptr);
+  if (registered.insert(className).second) {
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = &WindowBase::Proc;
+    wc.hInstance = inst;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    wc.lpszClassName = className;
+    wc.hIcon = icon;
+    wc.hIconSm = icon;
+    RegisterClassExA(&wc);
+  }
+  HWND made =
+      CreateWindowExA(exStyle, className, caption.c_str(), style, x, y, w, h, owner, nullptr, inst, this);
+  return made != nullptr;
+}
+
+LRESULT WindowBase::OnMessage(UINT msg, WPARAM w, LPARAM l) {
+  return Default(msg, w, l);
+}
+
+LRESULT CALLBACK WindowBase::Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+  WindowBase* self = nullptr;
+  if (msg == WM_NCCREATE) {
+    self = static_cast<WindowBase*>(reinterpret_cast<CREATESTRUCTA*>(l)->lpCreateParams);
+    SetWindowLongPtrA(h, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    self->window_.Reset();  // a window of an earlier life is gone by now
+    self->window_ = UniqueWindow(h);
+  } else {
+    self = reinterpret_cast<WindowBase*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+  }
+  if (!self) return DefWindowProcA(h, msg, w, l);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrA(h, GWLP_USERDATA, 0);
+    self->window_.release();
+    return DefWindowProcA(h, msg, w, l);
+  }
+  return self->OnMessage(msg, w, l);
+}
+
+int WindowDpi(HWND h) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpi = reinterpret_cast<GetDpiForWindowFn>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "GetDpiForWindow")));
+  if (getDpi && h) {
+    const UINT d = getDpi(h);
+    if (d > 0) return static_cast<int>(d);
+  }
+  HDC dc = GetDC(nullptr);
+  const int d = GetDeviceCaps(dc, LOGPIXELSY);
+  ReleaseDC(nullptr, dc);
+  return d > 0 ? d : 96;
+}
+
+UniqueFont MessageFont(const Dpi& dpi, int pixelHeight) {
+  NONCLIENTMETRICSA m{};
+  m.cbSize = sizeof m;
+  LOGFONTA lf{};
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) {
+    lf = m.lfMessageFont;
+    // The metrics come at the system's DPI; bring them to the window's.
+    HDC dc = GetDC(nullptr);
+    const int systemDpi = GetDeviceCaps(dc, LOGPIXELSY);
+    ReleaseDC(nullptr, dc);
+    if (systemDpi > 0) lf.lfHeight = MulDiv(lf.lfHeight, dpi.Value(), systemDpi);
+  } else {
+    lf.lfHeight = -dpi(12);
+    lstrcpyA(lf.lfFaceName, "Tahoma");
+  }
+  if (pixelHeight > 0) lf.lfHeight = -dpi(pixelHeight);
+  return UniqueFont(CreateFontIndirectA(&lf));
+}
+
+POINT CentredOrigin(HWND on, int w, int h) {
+  RECT r{};
+  if (on && IsWindow(on) && !IsIconic(on)) {
+    GetWindowRect(on, &r);
+  } else {
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &r, 0);
+  }
+  POINT p{r.left + (r.right - r.left - w) / 2, r.top + (r.bottom - r.top - h) / 2};
+  if (p.x < 0) p.x = 0;
+  if (p.y < 0) p.y = 0;
+  return p;
+}
+
+void RunModal(HWND owner, HWND dialog, const bool& done) {
+  const bool ownerWasEnabled = owner && IsWindowEnabled(owner);
+  if (ownerWasEnabled) EnableWindow(owner, FALSE);
+  ShowWindow(dialog, SW_SHOW);
+  SetForegroundWindow(dialog);
+  MSG msg;
+  bool quit = false;
+  int quitCode = 0;
+  while (!done) {
+    const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+    if (got == 0) {
+      quit = true;
+      quitCode = static_cast<int>(msg.wParam);
+      break;
+    }
+    if (got < 0) break;
+    if (IsDialogMessageA(dialog, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+  }
+  // The owner is enabled before the dialog hides, so the activation goes back to it.
+  if (ownerWasEnabled) EnableWindow(owner, TRUE);
+  ShowWindow(dialog, SW_HIDE);
+  if (owner) SetActiveWindow(owner);
+  if (quit) PostQuitMessage(quitCode);
+}
+
+}  // namespace rw::gui
