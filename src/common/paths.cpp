@@ -7,17 +7,19 @@
 #include <system_error>
 
 namespace rw {
+namespace {
+std::string& WinePrefixOverride() {
+  static std::string prefix;
+  return prefix;
+}
+}  // namespace
+
 #ifndef _WIN32
 namespace {
 
 std::array<std::string, 26>& DriveRoots() {
   static std::array<std::string, 26> roots;
   return roots;
-}
-
-std::string& WinePrefixOverride() {
-  static std::string prefix;
-  return prefix;
 }
 
 std::string DefaultDriveRoot(char lower) {
