@@ -216,7 +216,7 @@ TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
   r = RunCli({"export", log, "--format", "html", "--out", deep.string()});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(Lines(r.out).size(), 3u);
-  EXPECT_EQ(Lines(r.out)[0].rfind(deep.string() + "/Anna__BOS-TOR_teamstat__", 0), 0u) << r.out;
+  EXPECT_EQ(Lines(r.out)[0].rfind((deep / "Anna__BOS-TOR_teamstat__").string(), 0), 0u) << r.out;
 }
 
 // Keeps watch's settings store and data folder inside the test's folder.
