@@ -42,7 +42,7 @@ game_pid=$!
 for _ in $(seq 100); do grep -q ready "$work/game.out" 2>/dev/null && break; sleep 0.2; done
 grep -q ready "$work/game.out" || fail "the fake game did not start: $(cat "$work/game.out")"
 
-mkdir -p "$work/native" "$work/windows"
+mkdir -p "$work/native" "$work/windows" "$work/windows-program"
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" "$native" watch --games 1 --tick-ms 200 --program-folder "$work/native-program" --log-folder "$work/native" \
   >"$work/native.out" 2>&1 &
 native_pid=$!
