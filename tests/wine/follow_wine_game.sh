@@ -28,7 +28,9 @@ fail() { echo "follow_wine_game: FAIL: $*" >&2; exit 1; }
 # The user's name as Windows keeps it; the 32-bit programs read the 32-bit view.
 wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\Winlogon' /v DefaultUserName /d WineUser /f \
   /reg:32 >/dev/null 2>&1
-wineserver -w
+# The server writes the registry files when it stops; the native tool reads them from disk.
+wineserver -k 2>/dev/null || true
+wineserver -w 2>/dev/null || true
 
 # The game installed on drive C of the prefix, as a player has it.
 game_dir="$WINEPREFIX/drive_c/Games/NHL 07"
