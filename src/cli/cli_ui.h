@@ -26,11 +26,16 @@ class StreamUi : public IUi {
   TextEncoding text_;
 };
 
-// Local time formats for reports: dd.mm.yyyy and hh:mm:ss, "." as decimal separator.
+// Local time formats for reports: dd.mm.yyyy and hh:mm:ss; "." as decimal separator unless the
+// machine's user has another (a Wine prefix's, when the tool follows a game there).
 class PlainLocale : public ILocale {
  public:
-  char DecimalSeparator() override { return '.'; }
+  explicit PlainLocale(char decimalSeparator = '.') : decimal_(decimalSeparator) {}
+  char DecimalSeparator() override { return decimal_; }
   std::string FormatDateTime(const LocalDateTime& t) override;
+
+ private:
+  char decimal_;
 };
 
 // The shell's "open": the CLI prints what it would open.

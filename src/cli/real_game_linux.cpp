@@ -29,15 +29,19 @@ Host MakeRealGameHost(const RealGameOptions& o, std::ostream& out, std::ostream&
   // What Windows would answer the game's companion comes from the game's prefix: the user's
   // name and the documents folder, and the drives every Windows path goes through.
   PortableMachineValues machine = HostMachineValues();
+  char decimalSeparator = '.';
   if (const std::string prefix = FindWinePrefix(*link); !prefix.empty()) {
     SetWinePrefix(prefix);
     const WinePrefixValues values = ReadWinePrefixValues(prefix);
     machine.loginName = values.userName;
     machine.documentsFolder = values.documentsFolder;
+    // The roster's heights and weights are written with the user's separator: the same as the
+    // Windows program beside the game would use, or the two players' logs would differ.
+    if (values.decimalSeparator) decimalSeparator = values.decimalSeparator;
   }
   host.registry = std::make_unique<PortableRegistry>(DefaultPortableStoreFolder(), machine, err);
   host.shell = std::make_unique<PrintingShell>(out);
-  host.locale = std::make_unique<PlainLocale>();
+  host.locale = std::make_unique<PlainLocale>(decimalSeparator);
   host.clock = std::make_unique<SystemClock>();
   host.link = std::move(link);
   return host;

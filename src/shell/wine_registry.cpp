@@ -263,6 +263,9 @@ WinePrefixValues ReadWinePrefixValues(const std::string& prefixHostFolder) {
     if (auto docs = user->GetString("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                                     "Personal"))
       values.documentsFolder = *docs;
+    if (auto sep = user->GetString("Control Panel\\International", "sDecimal");
+        sep && sep->size() == 1 && static_cast<unsigned char>((*sep)[0]) < 0x80 && (*sep)[0] > ' ')
+      values.decimalSeparator = (*sep)[0];
   }
   return values;
 }

@@ -52,11 +52,14 @@ class WineRegistryFile {
 
 // The values a Wine prefix answers for the system: the user's name (HKLM Winlogon
 // "DefaultUserName"; empty when the prefix has none, as on Windows) and the documents folder
-// (HKCU Shell Folders "Personal", a Windows path; empty when missing). A 32-bit program on a
+// (HKCU Shell Folders "Personal", a Windows path; empty when missing) and the user's decimal
+// separator (HKCU Control Panel\International "sDecimal", which Wine keeps in step with the
+// locale the prefix runs in; 0 when missing or not one ASCII character). A 32-bit program on a
 // 64-bit prefix sees HKLM\Software through Wow6432Node, so that view is read first.
 struct WinePrefixValues {
   std::string userName;
   std::string documentsFolder;
+  char decimalSeparator = 0;
 };
 WinePrefixValues ReadWinePrefixValues(const std::string& prefixHostFolder);
 

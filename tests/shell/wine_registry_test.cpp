@@ -72,12 +72,15 @@ TEST(WineRegistry, PrefixValuesPreferThe32BitViewAndMissingValuesStayEmpty) {
   const std::string user =
       "WINE REGISTRY Version 2\n"
       "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] 1\n"
-      "\"Personal\"=\"C:\\\\users\\\\ivan\\\\Documents\"\n";
+      "\"Personal\"=\"C:\\\\users\\\\ivan\\\\Documents\"\n"
+      "[Control Panel\\\\International] 1\n"
+      "\"sDecimal\"=\",\"\n";
   ASSERT_TRUE(WriteFileAtomic(dir.str() + "/system.reg", AsBytes(kSystemReg)).ok());
   ASSERT_TRUE(WriteFileAtomic(dir.str() + "/user.reg", AsBytes(user)).ok());
   WinePrefixValues v = ReadWinePrefixValues(dir.str());
   EXPECT_EQ(v.userName, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD");
   EXPECT_EQ(v.documentsFolder, "C:\\users\\ivan\\Documents");
+  EXPECT_EQ(v.decimalSeparator, ',');
 
   // A fresh prefix has no DefaultUserName, as a fresh Windows may not: the name stays empty.
   ASSERT_TRUE(
@@ -86,6 +89,7 @@ TEST(WineRegistry, PrefixValuesPreferThe32BitViewAndMissingValuesStayEmpty) {
   v = ReadWinePrefixValues(dir.str());
   EXPECT_EQ(v.userName, "");
   EXPECT_EQ(v.documentsFolder, "");
+  EXPECT_EQ(v.decimalSeparator, 0);
 }
 
 }  // namespace
