@@ -81,6 +81,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       ->check(CLI::Range(0, 60000));
   w->add_option("--log-folder", watch.logFolder, "Folder for logs and statistics files");
   w->add_option("--user", watch.user, "User name written into logs");
+  w->add_option(
+      "--game-exe", watch.gameExe,
+      "Linux, no X display: the executable name of the game running under Wine (default nhl2007.exe)");
   w->add_option("--games", watch.games, "Stop after this many game ends (0: when the source ends)")
       ->check(CLI::NonNegativeNumber);
   w->add_option("--program-folder", watch.programFolder, "Folder for Temp/ and the default Logs/ folder");
@@ -173,10 +176,6 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   watch.text = check.text = show.text = exp.text = simulate.text = text;
 
   if (w->parsed()) {
-    if (!watch.simulate && watch.imageFile.empty()) {
-      err << "watch: give --simulate or --image FILE\n";
-      return kExitUsage;
-    }
     return RunWatch(watch, out, err);
   }
   if (c->parsed()) {

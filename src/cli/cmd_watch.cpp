@@ -86,13 +86,19 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   hostOptions.programFolder = o.programFolder;
   hostOptions.errors = &err;
   hostOptions.shellOutput = &out;
+  // The game source: the simulator, a memory image, or (with neither) the real game. A simulated
+  // game's files lie below the program folder, and its documents folder (where the game keeps
+  // its saves) stands in for the user's.
+  const bool realGame = !o.simulate && o.imageFile.empty();
+  hostOptions.realGame = realGame;
+  hostOptions.gameExe = o.gameExe;
 
-  // The game source. A simulated game's files lie below the program folder, and its documents
-  // folder (where the game keeps its saves) stands in for the user's.
   std::unique_ptr<sim::GameSimulator> simulator;
   MemoryGameLink imageLink;
   IGameLink* link = &imageLink;
-  if (o.simulate) {
+  if (realGame) {
+    // The host finds the game below.
+  } else if (o.simulate) {
     HostOptions quiet = hostOptions;
     quiet.errors = nullptr;
     auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
@@ -127,6 +133,13 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   Host host = MakeHost(hostOptions);
+  if (realGame) {
+    if (!host.link) {
+      err << "watch: " << host.noLinkReason << "\n";
+      return kExitUsage;
+    }
+    link = host.link.get();
+  }
   StreamUi ui(err, o.text);
   GameEndRecord current;
   MonitorOps ops = MakeDefaultOps();
@@ -163,7 +176,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     if (monitor.addresses.InGameFlagAddress)
       imageLink.Write(monitor.addresses.InGameFlagAddress, ByteSpan(&v, 1));
   };
-  if (!o.simulate) {
+  if (!o.simulate && !realGame) {
     std::uint8_t probe = 0;
     const std::uint32_t at = monitor.addresses.InGameFlagAddress;
     if (at == 0 || imageLink.ReadMemory(at, std::span<std::uint8_t>(&probe, 1)) != 1) {
@@ -177,6 +190,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   int reported = 0, failures = 0;
+  std::string openProblem;
   const auto pause = std::chrono::milliseconds(o.tickMs);
   for (std::uint64_t tick = 0;; ++tick) {
     current = GameEndRecord{};
@@ -187,7 +201,14 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
       if (!current.log || !*current.log || !current.stat || !*current.stat) ++failures;
       if (o.games > 0 && reported >= o.games) break;
     }
-    if (simulator) {
+    if (realGame) {
+      // The game runs on its own; watch until the games asked for have ended. When the system
+      // will not let us read the game, say so once, with what to do: it would only look absent.
+      if (std::string problem = link->OpenProblem(); !problem.empty() && problem != openProblem) {
+        err << "watch: " << problem << "\n";
+        openProblem = std::move(problem);
+      }
+    } else if (simulator) {
       if (simulator->Finished()) break;  // the script is played and its end handled
       simulator->Step();
     } else {

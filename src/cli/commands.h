@@ -66,6 +66,7 @@ struct WatchOptions {
   std::string user;
   int games = 0;              // stop after this many game ends; 0: run until the source ends
   std::string programFolder;  // where Temp\ and the default Logs folder go
+  std::string gameExe;        // the real game's executable name, to find it under Wine without X
   TextEncoding text;          // the installation's text code page
 };
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err);

@@ -29,6 +29,9 @@ char32_t CodePointOf(unsigned char byte, int codePage);
 // Always succeeds: every byte has a character.
 std::string CodePageToUtf8(std::string_view bytes, int codePage);
 
+// Appends the UTF-8 form of one Unicode scalar value.
+void AppendUtf8(std::string& out, char32_t cp);
+
 // Fails on malformed UTF-8 (Invalid, offset of the bad byte) and on a character that has no byte
 // in the code page (Conversion, offset of the character); the message names the character.
 Result<std::string> Utf8ToCodePage(std::string_view utf8, int codePage);

@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "common/paths.h"
+#include "common/native_path.h"
 
 namespace rw {
 namespace fs = std::filesystem;
@@ -19,19 +19,21 @@ std::string Reason(const std::error_code& ec) {
   return ec.message();
 }
 
-std::string TempNameFor(const fs::path& target) {
+fs::path TempNameFor(const fs::path& target) {
   static std::mt19937_64 rng{std::random_device{}()};
   char suffix[32];
   std::snprintf(suffix, sizeof suffix, ".%016llx.tmp", static_cast<unsigned long long>(rng()));
-  return target.string() + suffix;
+  fs::path temp = target;
+  temp += suffix;
+  return temp;
 }
 
 }  // namespace
 
 Status WriteFileAtomic(const std::string& systemPath, ByteSpan data) {
-  const fs::path target(ToHostPath(systemPath));
-  const std::string temp = TempNameFor(target);
-  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  const fs::path target = NativePath(systemPath);
+  const fs::path temp = TempNameFor(target);
+  std::FILE* f = OpenNativeFile(temp, "wb");
   if (!f) {
     return MakeError(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". " + std::strerror(errno));
   }
@@ -55,7 +57,7 @@ Status WriteFileAtomic(const std::string& systemPath, ByteSpan data) {
 }
 
 Result<Bytes> ReadWholeFile(const std::string& systemPath, std::uint64_t maxSize) {
-  const std::string host = ToHostPath(systemPath);
+  const fs::path host = NativePath(systemPath);
   std::error_code ec;
   if (!fs::is_regular_file(host, ec)) {
     return MakeError(ErrorCode::NotFound, "File \"" + systemPath + "\" does not exist.");
@@ -78,31 +80,31 @@ Result<Bytes> ReadWholeFile(const std::string& systemPath, std::uint64_t maxSize
 
 bool FileExists(const std::string& systemPath) {
   std::error_code ec;
-  return fs::is_regular_file(ToHostPath(systemPath), ec);
+  return fs::is_regular_file(NativePath(systemPath), ec);
 }
 
 bool FolderExists(const std::string& systemPath) {
   std::error_code ec;
-  return fs::is_directory(ToHostPath(systemPath), ec);
+  return fs::is_directory(NativePath(systemPath), ec);
 }
 
 bool CreateFolder(const std::string& systemPath) {
   std::error_code ec;
-  const std::string host = ToHostPath(systemPath);
+  const fs::path host = NativePath(systemPath);
   fs::create_directory(host, ec);
   return fs::is_directory(host, ec);
 }
 
 bool CopyFileOver(const std::string& fromSystemPath, const std::string& toSystemPath) {
   std::error_code ec;
-  fs::copy_file(ToHostPath(fromSystemPath), ToHostPath(toSystemPath), fs::copy_options::overwrite_existing,
+  fs::copy_file(NativePath(fromSystemPath), NativePath(toSystemPath), fs::copy_options::overwrite_existing,
                 ec);
   return !ec;
 }
 
 bool DeleteFileAt(const std::string& systemPath) {
   std::error_code ec;
-  return fs::remove(ToHostPath(systemPath), ec);
+  return fs::remove(NativePath(systemPath), ec);
 }
 
 }  // namespace rw

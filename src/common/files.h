@@ -1,5 +1,5 @@
 #pragma once
-// File operations on system paths (see paths.h: each path goes through ToHostPath).
+// File operations on system paths (each path goes through NativePath, native_path.h).
 // Files are written whole and atomically: the bytes go to a temporary file in the same folder,
 // which is then renamed over the target, so a failure never leaves half a file and never
 // destroys an earlier file of that name.

@@ -3,8 +3,17 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace rw {
+namespace {
+std::string& WinePrefixOverride() {
+  static std::string prefix;
+  return prefix;
+}
+}  // namespace
+
 #ifndef _WIN32
 namespace {
 
@@ -15,7 +24,9 @@ std::array<std::string, 26>& DriveRoots() {
 
 std::string DefaultDriveRoot(char lower) {
   std::string base;
-  if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) {
+  if (!WinePrefixOverride().empty()) {
+    base = WinePrefixOverride();
+  } else if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix) {
     base = prefix;
   } else if (const char* home = std::getenv("HOME"); home && *home) {
     base = std::string(home) + "/.wine";
@@ -37,6 +48,41 @@ void SetDriveRoot(char letter, std::string hostFolder) {
   DriveRoots()[static_cast<std::size_t>(c - 'a')] = std::move(hostFolder);
 }
 #endif
+
+void SetWinePrefix(std::string prefixHostFolder) {
+  while (prefixHostFolder.size() > 1 && prefixHostFolder.back() == '/') prefixHostFolder.pop_back();
+  WinePrefixOverride() = std::move(prefixHostFolder);
+}
+
+std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath,
+                                               const std::string& prefixHostFolder) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(fs::path(std::string(hostPath)), ec);
+  if (ec) return std::nullopt;
+  const std::string fileText = file.generic_string();
+  std::optional<std::string> best;
+  std::size_t bestLength = 0;
+  for (char letter = 'a'; letter <= 'z'; ++letter) {
+    const fs::path link = fs::path(prefixHostFolder) / "dosdevices" / std::string{letter, ':'};
+    const fs::path root = fs::canonical(link, ec);
+    if (ec) continue;
+    std::string rootText = root.generic_string();
+    if (rootText.size() > 1 && rootText.back() == '/') rootText.pop_back();
+    const bool inside = rootText == "/" ? true
+                                        : fileText.size() > rootText.size() &&
+                                              fileText.compare(0, rootText.size(), rootText) == 0 &&
+                                              fileText[rootText.size()] == '/';
+    const std::size_t length = rootText == "/" ? 0 : rootText.size();
+    if (!inside || (best && length <= bestLength)) continue;
+    std::string rest = fileText.substr(rootText == "/" ? 0 : rootText.size());
+    for (char& c : rest) c = c == '/' ? '\\' : c;
+    if (rest.empty() || rest.front() != '\\') rest.insert(rest.begin(), '\\');
+    best = std::string{static_cast<char>(std::toupper(static_cast<unsigned char>(letter))), ':'} + rest;
+    bestLength = length;
+  }
+  return best;
+}
 
 std::string ToHostPath(std::string_view systemPath) {
 #ifdef _WIN32

@@ -10,6 +10,7 @@
 //   - every "\" becomes "/".
 // On Windows the path is used as it is.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,18 @@ std::string ToHostPath(std::string_view systemPath);
 // Sets the host folder that stands for drive `letter` (case-insensitive); an empty folder
 // restores the default.
 void SetDriveRoot(char letter, std::string hostFolder);
+
+// Makes `prefixHostFolder` the Wine prefix whose drives stand for the drive letters that have
+// no root of their own, in place of $WINEPREFIX or ~/.wine (the prefix of a game found running
+// under Wine). An empty folder restores the default.
+void SetWinePrefix(std::string prefixHostFolder);
+
+// The Windows path under which a Wine prefix shows a host file: the drive of
+// `prefixHostFolder`/dosdevices whose target holds the file's real path in its longest leading
+// part, then the rest with "\" separators ("/srv/p/drive_c/Games/a.exe" -> "C:\Games\a.exe").
+// nullopt when no drive of the prefix leads to the file.
+std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath,
+                                               const std::string& prefixHostFolder);
 
 // The last component of a path: everything after the last "\" or "/".
 std::string FileNameOf(std::string_view path);

@@ -40,6 +40,10 @@ class IGameLink {
   // Full path of the game's executable (Windows form, "\" separators); nullopt when it cannot
   // be found.
   virtual std::optional<std::string> ExecutablePath() = 0;
+  // Why the last OpenProcess gave nothing although the game's window is there (the system
+  // refused to let us read the game), with what the user can do; empty when there is no such
+  // reason. The polling cycle treats the game as absent either way; a front end tells the user.
+  virtual std::string OpenProblem() const { return {}; }
 };
 
 // Case-insensitive ASCII comparison, as the platform's window lookup compares.

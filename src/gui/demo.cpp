@@ -14,7 +14,11 @@ Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std:
   std::unique_ptr<Demo> demo(new Demo(shell, locale, clock));
   demo->folder_ = folder;
   CreateFolder(folder);
-  auto game = sim::SetUpSimulatedGame(gameFile, JoinSystemPath(folder, "game"), seed);
+  // A named game or a description file as given; else the generated game of the seed.
+  auto chosen =
+      sim::ChooseGame(gameFile, gameFile.empty() ? std::optional<std::uint64_t>(seed) : std::nullopt);
+  if (!chosen) return chosen.error();
+  auto game = sim::SetUpSimulatedGame(std::move(*chosen), JoinSystemPath(folder, "game"), seed);
   if (!game) return game.error();
   demo->simulator_ = std::move(game->simulator);
 

@@ -44,9 +44,9 @@ bool GridView::OnNotify(const NMHDR* n, LRESULT& result) const {
       auto* d = reinterpret_cast<NMLVDISPINFOA*>(const_cast<NMHDR*>(n));
       if ((d->item.mask & LVIF_TEXT) && d->item.pszText && d->item.cchTextMax > 0) {
         const std::string_view s = table_->CellView(d->item.iSubItem, d->item.iItem + 1);
-        const std::size_t n = std::min(s.size(), static_cast<std::size_t>(d->item.cchTextMax - 1));
-        std::copy_n(s.data(), n, d->item.pszText);
-        d->item.pszText[n] = 0;
+        const std::size_t len = std::min(s.size(), static_cast<std::size_t>(d->item.cchTextMax - 1));
+        std::copy_n(s.data(), len, d->item.pszText);
+        d->item.pszText[len] = 0;
       }
       result = 0;
       return true;

@@ -1,5 +1,5 @@
-// Rinkwarden.exe: the desktop program. `Rinkwarden.exe --demo [GAME]` plays the built-in
-// simulator's game (or a game description file) instead of following the real game.
+// Rinkwarden.exe: the desktop program. `Rinkwarden.exe --demo [GAME | SEED]` plays a simulated
+// game (the generated game of a seed, a named game or a description file) instead of the real one.
 
 #include "gui/app.h"
 #include "gui/demo.h"
@@ -39,7 +39,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
   const std::vector<std::string> args = Arguments();
   const bool demoMode = !args.empty() && args[0] == "--demo";
   if (!args.empty() && !demoMode) {
-    Fail("Usage: Rinkwarden.exe [--demo [GAME_FILE]]");
+    Fail("Usage: Rinkwarden.exe [--demo [GAME | SEED]]");
     return 2;
   }
 
@@ -53,8 +53,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
     char temp[MAX_PATH] = {};
     GetTempPathA(sizeof temp, temp);
     const std::string folder = std::string(temp) + "Rinkwarden demo";
-    auto demo = rw::gui::Demo::Make(args.size() > 1 ? args[1] : std::string(), folder, *host.shell,
-                                    *host.locale, *host.clock);
+    // `--demo SEED` plays the generated game of that seed; `--demo GAME` a named game or file.
+    std::string game = args.size() > 1 ? args[1] : std::string();
+    std::uint32_t seed = 2007;
+    if (!game.empty() && game.size() <= 9 && game.find_first_not_of("0123456789") == std::string::npos) {
+      seed = static_cast<std::uint32_t>(std::stoul(game));
+      game.clear();
+    }
+    auto demo = rw::gui::Demo::Make(game, folder, *host.shell, *host.locale, *host.clock, seed);
     if (!demo) {
       Fail("The demo could not start: " + demo.error().Describe());
       return 1;

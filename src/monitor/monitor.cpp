@@ -133,9 +133,13 @@ void Monitor::Timer1Timer() {
   if (!checkwindow()) return;
   CheckPeriod();
   std::string buf;
-  ReadNHLMem(
-      env_.link, [this](bool running) { window.ShowGameStatus(running); }, addresses.InGameFlagAddress, 1,
-      buf);  // the count is not consulted
+  // Only a byte actually read can end the game: when the game closes between the window check
+  // and this read, the zero-filled buffer would otherwise pass for "game over" and write a log
+  // of a game that was abandoned. The next tick finds the window gone and clears the latch.
+  if (ReadNHLMem(
+          env_.link, [this](bool running) { window.ShowGameStatus(running); }, addresses.InGameFlagAddress, 1,
+          buf) < 1)
+    return;
   const auto inGame = static_cast<unsigned char>(buf[0]);
   if (inGame == 1) rt.GameActiveLatch = true;
   if (inGame == 0 && rt.GameActiveLatch) GameEndSequence();

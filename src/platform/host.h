@@ -28,6 +28,15 @@ struct HostOptions {
   // for a simulated game whose save files lie there. Only where the registry is the program's
   // own store; ignored where it is the system's.
   std::string documentsFolder;
+  // The game the program follows: the real one (the platform's game link; on Windows also the
+  // system's registry, shell and locale; on Linux the user's values of the Wine prefix the game
+  // runs in), or a stand-in (the simulator, a memory image), which gets no link, the program's
+  // own settings store, the plain locale and the printing shell on every platform, so trying
+  // the program never touches the user's real settings.
+  bool realGame = true;
+  // The game's executable name, where the game is found by its process (a Wine game on Linux
+  // without an X display); empty: the game's own name.
+  std::string gameExe;
 };
 
 struct Host {

@@ -35,7 +35,9 @@ void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const Te
 
 HelpContent GetHelpContent() {
   return HelpContent{"Help / Support",
-                     "Rinkwarden " RW_VERSION " - written by the Rinkwarden developers",
+                     "Rinkwarden " RW_VERSION
+                     " - written by the Rinkwarden developers.\r\n"
+                     "Free software under the MIT licence (LICENSE.txt), without warranty.",
                      {"MailTo:rinkwarden@users.noreply.invalid", "https://rinkwarden.invalid/"}};
 }
 

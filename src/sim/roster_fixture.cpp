@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "common/files.h"
+#include "common/native_path.h"
 #include "common/paths.h"
 #include "gamedata/viv.h"
 
@@ -284,8 +285,8 @@ Result<RosterFixtureResult> WriteRosterFixture(const RosterFixtureInput& input) 
   result.RosterArchivePath = input.GameFolder + "db\\db.viv";
   result.ExhibitionPath = input.DocumentsFolder + "\\NHL07\\exhibition.exh";
   std::error_code ec;
-  std::filesystem::create_directories(ToHostPath(input.GameFolder + "db"), ec);
-  std::filesystem::create_directories(ToHostPath(input.DocumentsFolder + "\\NHL07"), ec);
+  std::filesystem::create_directories(NativePath(input.GameFolder + "db"), ec);
+  std::filesystem::create_directories(NativePath(input.DocumentsFolder + "\\NHL07"), ec);
   RW_TRY(WriteFileAtomic(result.RosterArchivePath, *archive));
   RW_TRY(WriteFileAtomic(result.ExhibitionPath, *exhibitionBytes));
   return result;

@@ -116,7 +116,8 @@ GameSimulator::GameSimulator(GameDescription game, SimOptions options)
 void GameSimulator::BuildMemory() {
   const std::size_t codeSize = std::clamp<std::size_t>(options_.codeSize, kMinCodeSize, kMaxCodeSize);
   layout_.codeBase = GameImageBase + kBaseOfCode;
-  layout_.dataBase = AlignUp(std::uint64_t{layout_.codeBase} + codeSize, 0x10000) + 0x10000;
+  layout_.dataBase =
+      options_.dataBase.value_or(AlignUp(std::uint64_t{layout_.codeBase} + codeSize, 0x10000) + 0x10000);
   const std::uint32_t d = layout_.dataBase;
   layout_.rulesBlock = d + kRulesBlockAt;
   layout_.rulesWord = layout_.rulesBlock + kRulesBlockBack;

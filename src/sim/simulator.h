@@ -40,6 +40,9 @@ struct SimOptions {
   std::array<std::optional<std::uint32_t>, kAddressPatternCount> captureOverride{};
   // A SizeOfCode to put in the headers instead of the real one (the real code stays mapped).
   std::optional<std::uint32_t> headerSizeOfCode;
+  // Where the data lies (a multiple of 64 KiB); default: 64 KiB above the code section. A real
+  // process that carries the game's memory puts it where it can reserve it.
+  std::optional<std::uint32_t> dataBase;
   std::uint32_t seed = 2007;
 
   // The game's installation folder (system path, ending in "\"); the executable lies in it.

@@ -124,8 +124,8 @@ TEST(CliWatch, MemoryImageWithEnd) {
 
   r = RunCli({"watch", "--image", (dir.path() / "missing").string()});
   EXPECT_EQ(r.code, kExitUsage);
-  r = RunCli({"watch"});
-  EXPECT_EQ(r.code, kExitUsage);
+  // Without a source, watch follows the real game until it is stopped: tests/win32 (Windows)
+  // and tests/wine (a game under Wine, followed natively) run it against the fake game.
 }
 
 fs::path OnlyLog(const fs::path& folder) {

@@ -13,6 +13,7 @@
 #include "common/codepage.h"
 #include "logs/log_writer.h"
 #include "monitor/window_log_display.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
@@ -33,14 +34,10 @@ Outcome RunCli(std::vector<std::string> args) {
 
 // Keeps the settings store and the data folder inside the test's folder.
 struct IsolatedHome {
-  explicit IsolatedHome(const fs::path& dir) {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-  }
-  ~IsolatedHome() {
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-  }
+  explicit IsolatedHome(const fs::path& dir)
+      : config("XDG_CONFIG_HOME", (dir / "config").string()),
+        data("XDG_DATA_HOME", (dir / "data").string()) {}
+  test::ScopedEnv config, data;
 };
 
 std::string ReadFile(const fs::path& p) {
@@ -104,6 +101,11 @@ const NameCase kNames[] = {
 };
 
 TEST(CliText, NamesThroughShowCheckAndExport) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   for (const auto& c : kNames) {
     SCOPED_TRACE(c.codePage);
     test::TempDir dir, out;
@@ -172,6 +174,11 @@ TEST(CliText, ReportMarkerIsOkInEveryCodePage) {
 }
 
 TEST(CliText, UserNameTypedInUtf8GoesIntoTheLogAndBack) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   test::TempDir dir;
   IsolatedHome home(dir.path());
   const std::string logs = (dir.path() / "logs").string();
@@ -212,6 +219,11 @@ TEST(CliText, UserNameTypedInUtf8GoesIntoTheLogAndBack) {
 
 // A log mailed from Windows and saved by a tool that keeps bytes has a name that is not UTF-8.
 TEST(CliText, PairsOfLogsUnderRawCodePageNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   test::TempDir dir;
   const std::string raw = "\xC8\xE2\xE0\xED";
   const std::string own = WriteLog(dir.path(), raw, 1251, "x");
@@ -225,6 +237,11 @@ TEST(CliText, PairsOfLogsUnderRawCodePageNames) {
 }
 
 TEST(CliText, StoredCodePageIsUsedUnlessTheRunSaysOtherwise) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   test::TempDir dir;
   IsolatedHome home(dir.path());
   const std::string log = WriteLog(dir.path(), "\xC8\xE2\xE0\xED", 1251, "x");

@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "gamelink/memory_image.h"
 #include "sim/league_logs.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
@@ -215,19 +216,15 @@ TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
   r = RunCli({"export", log, "--format", "html", "--out", deep.string()});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_EQ(Lines(r.out).size(), 3u);
-  EXPECT_EQ(Lines(r.out)[0].rfind(deep.string() + "/Anna__BOS-TOR_teamstat__", 0), 0u) << r.out;
+  EXPECT_EQ(Lines(r.out)[0].rfind((deep / "Anna__BOS-TOR_teamstat__").string(), 0), 0u) << r.out;
 }
 
 // Keeps watch's settings store and data folder inside the test's folder.
 struct IsolatedHome {
-  explicit IsolatedHome(const test::TempDir& dir) {
-    setenv("XDG_CONFIG_HOME", (dir.path() / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.path() / "data").c_str(), 1);
-  }
-  ~IsolatedHome() {
-    unsetenv("XDG_CONFIG_HOME");
-    unsetenv("XDG_DATA_HOME");
-  }
+  explicit IsolatedHome(const test::TempDir& dir)
+      : config("XDG_CONFIG_HOME", (dir.path() / "config").string()),
+        data("XDG_DATA_HOME", (dir.path() / "data").string()) {}
+  test::ScopedEnv config, data;
 };
 
 // A game end whose log cannot be written is a failure of the run, and no "Log:" line names a

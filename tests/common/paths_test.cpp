@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "common/files.h"
 #include "support/fakes.h"
@@ -57,6 +58,40 @@ TEST(Paths, FileOperationsUseTheRule) {
   EXPECT_FALSE(FileExists("Q:\\Temp\\a.txt"));
   EXPECT_TRUE(FileExists("Q:\\Temp\\b.txt"));
   SetDriveRoot('q', "");
+}
+
+TEST(Paths, WinePrefixDrivesMapHostFilesBackToWindowsPaths) {
+  namespace fs = std::filesystem;
+  test::TempDir dir;
+  const fs::path prefix = fs::path(dir.str()) / "prefix";
+  fs::create_directories(prefix / "drive_c" / "Games" / "NHL 07");
+  fs::create_directories(prefix / "dosdevices");
+  fs::create_directories(fs::path(dir.str()) / "elsewhere");
+  fs::create_directory_symlink("../drive_c", prefix / "dosdevices" / "c:");
+  fs::create_directory_symlink("/", prefix / "dosdevices" / "z:");
+  ASSERT_TRUE(
+      WriteFileAtomic((prefix / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe").string(), AsBytes("MZ"))
+          .ok());
+
+  const std::string p = prefix.string();
+  // The deepest drive wins over z:, which Wine maps to the whole file system.
+  EXPECT_EQ(WindowsPathInPrefix(p + "/drive_c/Games/NHL 07/nhl2007.exe", p),
+            "C:\\Games\\NHL 07\\nhl2007.exe");
+  EXPECT_EQ(WindowsPathInPrefix(p + "/dosdevices/c:/Games/../Games/NHL 07/nhl2007.exe", p),
+            "C:\\Games\\NHL 07\\nhl2007.exe");
+  EXPECT_EQ(
+      WindowsPathInPrefix(dir.str() + "/elsewhere", p), "Z:" + [&] {
+        std::string w = fs::canonical(fs::path(dir.str()) / "elsewhere").string();
+        for (char& c : w) c = c == '/' ? '\\' : c;
+        return w;
+      }());
+  fs::remove(prefix / "dosdevices" / "z:");
+  EXPECT_EQ(WindowsPathInPrefix(dir.str() + "/elsewhere", p), std::nullopt);
+
+  // The game's prefix stands for drives without a root of their own.
+  SetWinePrefix(p);
+  EXPECT_EQ(ToHostPath("C:\\Games\\x"), p + "/dosdevices/c:/Games/x");
+  SetWinePrefix("");
 }
 #endif
 

@@ -208,6 +208,11 @@ TEST_F(LogCheckTest, FileNameDifferingInLetterCaseOnlyPassesTheNameCheck) {
 // A log named by a Windows machine in its code page travels to a UTF-8 host, where it is saved
 // under the UTF-8 form of its name (or, by a tool that keeps bytes, under the raw bytes).
 TEST_F(LogCheckTest, NameCheckSeesTheHostsFileNameInTheCodePage) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   const std::string stored = "\xC8\xE2\xE0\xED__WSH-PIT__05_03_07__21_14_33.log";  // Иван__... in 1251
   const std::string utf8 = "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD__WSH-PIT__05_03_07__21_14_33.log";
   const LogContents contents = ContentsFor("\xC8\xE2\xE0\xED", stored, test::SampleTables());

@@ -233,6 +233,11 @@ TEST_F(SaveLogTest, StoresTheSanitisedNameUnderWhichTheFileLies) {
 }
 
 TEST_F(SaveLogTest, OnAUtf8HostTheFileTakesTheUtf8FormOfTheName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   const struct {
     TextEncoding text;
     std::string user;      // in the code page

@@ -202,6 +202,20 @@ TEST(Monitor, WindowGoneWhileLatchedWritesNoLogAndRediscoversAfterRestart) {
   EXPECT_EQ(rig.Count("findaddresses"), 1);
 }
 
+// The game closing between the tick's window check and its in-game read: the read brings
+// nothing back, which is no game end.
+TEST(Monitor, GameClosingDuringATickWritesNoLog) {
+  Rig rig;
+  rig.monitor.FormCreate();
+  rig.monitor.FormShow();
+  rig.SetInGame(1);
+  rig.monitor.Tick();
+  rig.link.processOpens = false;  // the window is still found, the process is gone
+  rig.monitor.Tick();
+  EXPECT_EQ(rig.Count("SaveLog"), 0);
+  EXPECT_EQ(rig.monitor.GameEndsHandled(), 0);
+}
+
 TEST(Monitor, ProcessThatCannotBeOpenedIsSearchedAgain) {
   Rig rig;
   rig.monitor.FormCreate();

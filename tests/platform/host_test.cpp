@@ -42,13 +42,19 @@ class HostTest : public ::testing::Test {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
-TEST_F(HostTest, GivesEverythingButAGameLinkAndSaysWhy) {
-  std::ostringstream printed;
+TEST_F(HostTest, RealGameGetsTheWineLinkAndAStandInGetsNone) {
   HostOptions options;
+  Host real = MakeHost(options);
+  EXPECT_NE(real.link, nullptr);
+  EXPECT_TRUE(real.noLinkReason.empty());
+  EXPECT_EQ(real.locale->DecimalSeparator(), '.');  // no game running: no prefix to ask
+
+  std::ostringstream printed;
   options.shellOutput = &printed;
+  options.realGame = false;
   Host host = MakeHost(options);
   EXPECT_EQ(host.link, nullptr);
-  EXPECT_EQ(host.noLinkReason, "no real game link on this platform yet: use --simulate or --image");
+  EXPECT_FALSE(host.noLinkReason.empty());
   ASSERT_TRUE(host.registry && host.shell && host.locale && host.clock);
   EXPECT_EQ(host.programFolder, dir.str() + "/data/rinkwarden/");
   EXPECT_FALSE(host.win9x);
@@ -61,6 +67,7 @@ TEST_F(HostTest, ProgramFolderEndsInASeparatorAndDocumentsCanBeReplaced) {
   for (const std::string& given : {std::string("/opt/rw"), std::string("/opt/rw/")}) {
     HostOptions options;
     options.programFolder = given;
+    options.realGame = false;
     options.documentsFolder = "C:\\Sim\\Documents";
     Host host = MakeHost(options);
     EXPECT_EQ(host.programFolder, "/opt/rw/");

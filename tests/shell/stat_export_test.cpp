@@ -214,6 +214,11 @@ TEST_F(SaveStatTest, NamesFollowTheFileNameRule) {
 }
 
 TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
+#ifdef _WIN32
+  GTEST_SKIP() << "host file names as a UTF-8 host forms them; Windows names files in its ANSI code page "
+                  "(tests/win32/non_ascii_test.cpp); a Windows form of this test is still to be written";
+#endif
+
   rt.UserName = "\xC8\xE2\xE0\xED";  // Иван in 1251
   window.StatGrid.SetCell(1, 1, "\xCA\xEE\xE2\xE0\xEB\xB8\xE2");
   const struct {
