@@ -2,44 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "common/registry_keys.h"
+#include "support/env.h"
 #include "support/fakes.h"
 
 namespace rw {
 namespace {
 
-// Points the user's configuration and data folders into a temporary folder for one test.
+// The Linux host, with the user's configuration and data folders in a temporary folder. (The
+// Windows host is met by the Win32 tests through the programs themselves.)
 class HostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"}) {
-      const char* old = std::getenv(name);
-      saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-    }
-    setenv("XDG_CONFIG_HOME", (dir.str() + "/config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir.str() + "/data").c_str(), 1);
-  }
-  void TearDown() override {
-    for (const auto& [name, value] : saved_) {
-      if (value)
-        setenv(name.c_str(), value->c_str(), 1);
-      else
-        unsetenv(name.c_str());
-    }
+#ifdef _WIN32
+    GTEST_SKIP() << "the Linux host";
+#endif
   }
   test::TempDir dir;
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+  test::ScopedEnv config_{"XDG_CONFIG_HOME", dir.str() + "/config"};
+  test::ScopedEnv data_{"XDG_DATA_HOME", dir.str() + "/data"};
 };
 
 TEST_F(HostTest, RealGameGetsTheWineLinkAndAStandInGetsNone) {
