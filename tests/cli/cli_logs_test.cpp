@@ -9,23 +9,14 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "logs/log_writer.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result RunCli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using test::RunCli;
 
 // Writes a log of one game as `user` saw it into `folder`; returns its path.
 std::string WriteLog(const fs::path& folder, const std::string& user, const std::string& goals,

@@ -12,32 +12,15 @@
 #include "cli/commands.h"
 #include "common/codepage.h"
 #include "logs/log_writer.h"
-#include "support/env.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome RunCli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-// Keeps the settings store and the data folder inside the test's folder.
-struct IsolatedHome {
-  explicit IsolatedHome(const fs::path& dir)
-      : config("XDG_CONFIG_HOME", (dir / "config").string()),
-        data("XDG_DATA_HOME", (dir / "data").string()) {}
-  test::ScopedEnv config, data;
-};
+using test::IsolatedHome;
+using test::RunCli;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -11,6 +11,7 @@
 #include "log_samples.h"
 #include "logs/log_reader.h"
 #include "support/fakes.h"
+#include "support/golden.h"
 #include "support/write_failure.h"
 
 namespace rw {
@@ -222,7 +223,7 @@ TEST_F(SaveLogTest, WritesTheLogAndUpdatesTheWindowInOrder) {
       ContentsFor("Player1", kName, test::SampleTables(), {2007, 3, 5, 21, 14, 34}, rt.GameEndTime);
   expected.HomeAbbr = "AAA";
   expected.AwayAbbr = "BBB";
-  EXPECT_EQ(ReadBytes(dir.path() / kName), BuildOrDie(expected));
+  EXPECT_TRUE(test::BytesEqual(BuildOrDie(expected), ReadBytes(dir.path() / kName)));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 

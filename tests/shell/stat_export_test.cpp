@@ -8,6 +8,7 @@
 
 #include "common/files.h"
 #include "support/fakes.h"
+#include "support/golden.h"
 
 namespace rw {
 namespace {
@@ -49,7 +50,7 @@ TEST(XlsTest, SmallTableByteForByte) {
           "0A 00 00 00");                                                             // EOF
   auto bytes = BuildXls(t);
   ASSERT_TRUE(bytes.ok());
-  EXPECT_EQ(*bytes, expected);
+  EXPECT_TRUE(test::BytesEqual(expected, *bytes));
 }
 
 // A text with a byte above 127 is written as the UTF-16 of its code page's characters, an
@@ -287,7 +288,7 @@ TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
     const std::string tail = "__ABC-DEF_teamstat__31_12_07__21_05_09.xls";
     EXPECT_EQ(window.Label(LabelId::Label4), "Team: " + rt.UserName + tail);  // the system's text
     const std::string bytes = ReadText(dir.path() / (c.fileUser + tail));
-    EXPECT_EQ(bytes, ToString(*BuildXls(window.StatGrid, 1251)));
+    EXPECT_TRUE(test::BytesEqual(*BuildXls(window.StatGrid, 1251), AsBytes(bytes)));
     EXPECT_EQ(bytes.substr(20, 6), std::string("\x42\x00\x02\x00\xE3\x04", 6));
     for (const auto& f : fs::directory_iterator(dir.path())) fs::remove(f.path());
   }
