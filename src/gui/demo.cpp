@@ -43,7 +43,7 @@ Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std:
   return demo;
 }
 
-GuiEnv Demo::Env(IFileDialogs& dialogs) {
+GuiEnv Demo::Env(IDialogs& dialogs) {
   return GuiEnv{simulator_->Link(),
                 playerRegistry_,
                 shell_,
@@ -93,8 +93,9 @@ void Demo::AfterTick(GuiApp& app) {
   const std::string own = PlayerLog(app.Core()), opp = PlayerLog(*opponent_);
   if (own.empty() || opp.empty()) return;
   filled_ = true;
-  app.LogCheck().OwnField().SetText(own);
-  app.LogCheck().OpponentField().SetText(opp);
+  app.Core().LogCheck().ChooseOwn(own);
+  app.Core().LogCheck().ChooseOpponent(opp);
+  app.LogCheck().Sync();
 }
 
 }  // namespace rw::gui
