@@ -134,7 +134,7 @@ TEST(CliText, NamesThroughShowCheckAndExport) {
     const std::string bytes = ReadFile(xls);
     const std::string codePageRecord = {
         0x42, 0x00, 0x02, 0x00, static_cast<char>(c.codePage & 0xFF), static_cast<char>(c.codePage >> 8)};
-    EXPECT_EQ(bytes.substr(12, 6), codePageRecord);
+    EXPECT_EQ(bytes.substr(20, 6), codePageRecord);  // after the 20-byte BOF
     r = RunCli({"export", own, "--format", "csv", "--out", out.str(), "--code-page", cp});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_TRUE(Has(ReadFile(out.path() / (c.userUtf8 + "__BOS-TOR_teamstat__05_03_07__21_14_33.csv")),
@@ -194,7 +194,7 @@ TEST(CliText, UserNameTypedInUtf8GoesIntoTheLogAndBack) {
       r.err,
       "watch: --user \"" + ivan +
           "\": \"\xD0\x98\" (U+0418) is not in code page 1252. Choose the "
-          "code page that holds the name with --code-page (1250, 1251 or 1252; `rinkwarden-cli settings "
+          "code page that holds the name with --code-page (874 or 1250 to 1258; `rinkwarden-cli settings "
           "--code-page N` keeps it), or another name.\n");
 }
 
@@ -250,7 +250,7 @@ TEST(CliText, StoredCodePageIsUsedUnlessTheRunSaysOtherwise) {
       << "rinkwarden-registry 1\n[HKEY_CURRENT_USER\\Software\\Brevikon]\n\"TextCodePage\"=integer:866\n";
   r = RunCli({"show", log});
   EXPECT_EQ(r.code, kExitOk);
-  EXPECT_TRUE(Has(r.err, "TextCodePage is not 1250, 1251 or 1252; code page 1252 is used")) << r.err;
+  EXPECT_TRUE(Has(r.err, "TextCodePage is not 874 or 1250 to 1258; code page 1252 is used")) << r.err;
 }
 
 TEST(CliShow, TablesByNameTitledAndWrappedToTheWidth) {
