@@ -60,10 +60,8 @@ void Demo::Attach(GuiApp& app) {
 }
 
 std::string Demo::PlayerLog(const Monitor& m) const {
-  // The log's name is the text of status panel 2 after its leading blank.
-  const std::string& panel = m.window.Panel(2);
-  if (m.GameEndsHandled() == 0 || panel.size() < 2) return {};
-  return JoinSystemPath(m.rt.LogFolder, panel.substr(1));
+  if (m.GameEndsHandled() == 0 || m.LastLogName().empty()) return {};
+  return JoinSystemPath(m.rt.LogFolder, m.LastLogName());
 }
 
 Status Demo::TamperedCopy(const std::string& from, const std::string& to, int table, std::int32_t col,

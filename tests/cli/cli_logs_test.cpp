@@ -9,6 +9,7 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "logs/log_writer.h"
+#include "monitor/window_log_display.h"
 #include "support/cli_run.h"
 #include "support/fakes.h"
 
@@ -39,7 +40,8 @@ std::string WriteLog(const fs::path& folder, const std::string& user, const std:
   rt.LogFolder = folder.string();
   rt.GameEndTime = at;
   test::FakeClock clock(at);
-  EXPECT_TRUE(SaveLog(window, rt, clock));
+  WindowLogDisplay display(window);
+  EXPECT_TRUE(SaveLog(WindowLogTables(window), display, rt, clock));
   return (folder / LogFileName(user, "BOS", "TOR", at)).string();
 }
 

@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "common/codepage.h"
 #include "logs/log_writer.h"
+#include "monitor/window_log_display.h"
 #include "support/cli_run.h"
 #include "support/fakes.h"
 
@@ -61,7 +62,8 @@ std::string WriteLog(const fs::path& folder, const std::string& user, int codePa
   rt.GameEndTime = {2007, 3, 5, 21, 14, 33, 0};
   rt.Text = TextEncoding{codePage, true};
   test::FakeClock clock(rt.GameEndTime);
-  EXPECT_TRUE(SaveLog(window, rt, clock));
+  WindowLogDisplay display(window);
+  EXPECT_TRUE(SaveLog(WindowLogTables(window), display, rt, clock));
   return (folder / rt.Text.HostFileName(LogFileName(user, "BOS", "TOR", rt.GameEndTime))).string();
 }
 

@@ -235,7 +235,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   Start();
   std::vector<bool> rosterVisibleAtChange;
   app->Core().window.Subscribe([&](const WindowChange& c) {
-    if (c.kind == WindowChange::Kind::PlayerGridVisible)
+    if (std::holds_alternative<PlayerGridVisibility>(c))
       rosterVisibleAtChange.push_back(app->Frame().Grid(GridId::PlayerGrid).View().Visible());
   });
   PlayWholeGame();
@@ -255,7 +255,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   for (int l = 0; l < kLabelCount; ++l)
     EXPECT_EQ(f.LabelControl(static_cast<LabelId>(l)).Text(), s.Label(static_cast<LabelId>(l)));
   EXPECT_NE(f.LabelControl(LabelId::Label11).Text(), "Log:");
-  for (int p = 0; p < 3; ++p) EXPECT_EQ(Panel(p), s.Panel(p));
+  for (int p = 0; p < kPanelCount; ++p) EXPECT_EQ(Panel(p), s.Panel(static_cast<StatusPanel>(p)));
   EXPECT_EQ(Panel(2).rfind(" ", 0), 0u);
   EXPECT_TRUE(FileExists(demo->PlayerLog(app->Core())));
   EXPECT_TRUE(ButtonEnabled(CommandId::Mail));
@@ -265,7 +265,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   Closer closer({"Information!"});
   app->Command(CommandId::Mail);
   ASSERT_EQ(closer.Taken().size(), 1u);
-  EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n" + s.Panel(2));
+  EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n" + s.Panel(StatusPanel::CurrentLog));
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(
       shell.opened[0].rfind("MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20%20", 0),
