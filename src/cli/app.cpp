@@ -41,6 +41,16 @@ constexpr const char* kTeamsHelp =
     "With --seed: HOME:AWAY, the abbreviations of the league teams to play (default: drawn from the seed)";
 
 // A built-in game's name or an existing file.
+// The --export-style option of a command that writes statistics files.
+void AddExportStyleOption(CLI::App* command, std::string& style, const char* what) {
+  command->add_option("--export-style", style, what)->check(CLI::IsMember({"classic", "portable"}));
+}
+
+constexpr const char* kExportStyleHelp =
+    "For this run: classic (the files' own bytes, as other players' tools read them) or portable (an XLS "
+    "of Unicode cells and an HTML file declaring its code page, for spreadsheets on any machine); "
+    "default: the stored setting (see `settings`), else classic";
+
 CLI::Validator GameValidator() {
   return CLI::Validator(
       [](std::string& value) -> std::string {
@@ -89,6 +99,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   w->add_option("--games", watch.games, "Stop after this many game ends (0: when the source ends)")
       ->check(CLI::NonNegativeNumber);
   w->add_option("--program-folder", watch.programFolder, "Folder for Temp/ and the default Logs/ folder");
+  AddExportStyleOption(w, watch.exportStyle, kExportStyleHelp);
   sim->excludes(img);
   w->footer(kExitCodes);
 
@@ -128,6 +139,7 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
       ->check(CLI::IsMember({"xls", "csv", "html"}))
       ->capture_default_str();
   e->add_option("--out", exp.outDir, "Folder for the three files")->required();
+  AddExportStyleOption(e, exp.exportStyle, kExportStyleHelp);
   e->footer(kExitCodes);
 
   SimulateOptions simulate;
@@ -145,15 +157,24 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 "TABLE:COL:ROW=TEXT changes one cell of the opponent's log before the check "
                 "(TABLE: PlayerGrid, PlayerStat, StatGrid, SummaryGrid or RulesGrid)");
   m->add_flag("--raw", simulate.raw, "Print the report's own bytes (the text code page), not UTF-8");
+  AddExportStyleOption(m, simulate.exportStyle,
+                       "classic (default: the files' own bytes) or portable (an XLS of Unicode cells and an "
+                       "HTML file declaring its code page) for both players' statistics files");
   m->footer(kExitCodes);
 
   SettingsOptions settings;
-  auto* g = app.add_subcommand("settings", "Show the settings; --code-page N stores the text code page.");
+  auto* g = app.add_subcommand(
+      "settings",
+      "Show the settings; --code-page N stores the text code page, --export-style S the export style.");
   g->add_option("--code-page", settings.codePage,
                 "Store the code page of the texts in logs, names and exports: 874 (Thai), 1250 (Central "
                 "European), 1251 (Cyrillic), 1252 (Western), 1253 (Greek), 1254 (Turkish), 1255 (Hebrew), "
                 "1256 (Arabic), 1257 (Baltic) or 1258 (Vietnamese)")
       ->check(CLI::IsMember(std::vector<int>(std::begin(kKnownCodePages), std::end(kKnownCodePages))));
+  AddExportStyleOption(g, settings.exportStyle,
+                       "Store the style of the statistics files: classic (the files' own bytes, as other "
+                       "players' tools read them) or portable (an XLS of Unicode cells and an HTML file "
+                       "declaring its code page, for spreadsheets on any machine)");
   g->footer(kExitCodes);
 
   std::vector<std::string> argv(args.rbegin(), args.rend());

@@ -2,13 +2,37 @@
 
 #include "cli/app.h"
 #include "cli/commands.h"
+#include "platform/host.h"
 #include "platform/text_code_page.h"
 #include "shell/portable_registry.h"
+#include "shell/stat_export.h"
 #include "shell/text_setting.h"
 
 namespace rw::cli {
 
-int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err) {
+namespace {
+
+// Stores the export style when one is given, then shows it.
+int ExportStyleSetting(const SettingsOptions& o, std::ostream& out, std::ostream& err) {
+  const auto settings = MakeUserSettingsStore(err);
+  if (!o.exportStyle.empty()) {
+    const auto style = ParseExportStyle(o.exportStyle);
+    if (!style) {
+      err << "settings: unknown export style " << o.exportStyle << " (classic or portable)\n";
+      return kExitUsage;
+    }
+    if (!WriteExportStyle(*settings, *style)) {
+      err << "settings: cannot store the export style\n";
+      return kExitFailed;
+    }
+  }
+  const bool stored = settings->GetValue(RootKey::CurrentUser, kSettingsKey, "ExportStyle").has_value();
+  out << "Export style: " << ExportStyleName(ReadExportStyle(*settings))
+      << (stored ? "\n" : " (the default)\n");
+  return kExitOk;
+}
+
+int CodePageSetting(const SettingsOptions& o, std::ostream& out, std::ostream& err) {
   PortableRegistry store(DefaultPortableStoreFolder(), PortableMachineValues{}, err);
   if (!TextCodePageIsASetting()) {
     const int system = HostTextEncoding(store).codePage;
@@ -38,6 +62,14 @@ int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err) 
     out << " (the default)\n";
   }
   return kExitOk;
+}
+
+}  // namespace
+
+int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err) {
+  const int codePage = CodePageSetting(o, out, err);
+  if (codePage != kExitOk) return codePage;
+  return ExportStyleSetting(o, out, err);
 }
 
 }  // namespace rw::cli

@@ -13,6 +13,7 @@
 #include "cli/text.h"
 #include "common/datetime.h"
 #include "common/paths.h"
+#include "platform/host.h"
 #include "shell/stat_export.h"
 
 namespace rw::cli {
@@ -228,6 +229,12 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   }
   const std::string stamp = FileTimeStamp(FromOleDate(log.header.GameEndAt));
   const std::string ext = StatFileExtension(format);
+  ExportStyle style = ExportStyle::Classic;
+  if (!o.exportStyle.empty()) {
+    style = ParseExportStyle(o.exportStyle).value_or(ExportStyle::Classic);
+  } else {
+    style = ReadExportStyle(*MakeUserSettingsStore(err));
+  }
   struct Item {
     const char* kind;
     const TCellTable& table;
@@ -237,9 +244,9 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
   for (const auto& item : items) {
     const std::string name = o.text.HostFileName(StatFileName(rt, item.kind, stamp, ext));
     const std::string path = JoinSystemPath(o.outDir, name);
-    Status st = format == 0   ? SaveGridToXls(item.table, path, o.text.codePage)
+    Status st = format == 0   ? SaveGridToXls(item.table, path, o.text.codePage, style)
                 : format == 1 ? SaveGridToCsv(item.table, path)
-                              : SaveGridToHtml(item.table, path, {}, o.text.codePage);
+                              : SaveGridToHtml(item.table, path, {}, o.text.codePage, style);
     if (!st) {
       err << "export: " << st.error().Describe() << "\n";
       return kExitFailed;

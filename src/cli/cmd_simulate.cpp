@@ -14,6 +14,7 @@
 #include "monitor/monitor.h"
 #include "shell/portable_registry.h"
 #include "shell/settings.h"
+#include "shell/stat_export.h"
 
 namespace rw::cli {
 namespace {
@@ -49,13 +50,15 @@ std::optional<Tamper> ParseTamper(const std::string& text) {
 // One player's copy of the program: its own folder, settings store and monitor.
 struct Player {
   Player(const std::string& name, const std::string& folder, const std::string& documents, IGameLink& link,
-         IClock& clock, std::ostream& out, std::ostream& err, std::int32_t format, const TextEncoding& text)
+         IClock& clock, std::ostream& out, std::ostream& err, std::int32_t format, ExportStyle style,
+         const TextEncoding& text)
       : registry(folder + "settings", PortableMachineValues{name, documents}, err),
         ui(err, text),
         shell(out),
         monitor(MonitorEnv{link, registry, ui, clock, shell, locale, folder, false, text}) {
     WriteRegString(registry, "HCU", kSettingsKey, "LogPath", folder + "Logs");
     WriteRegInteger(registry, "HCU", kSettingsKey, "StatSaveFormat", format);
+    WriteExportStyle(registry, style);
   }
   PortableRegistry registry;
   StreamUi ui;
@@ -141,9 +144,10 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
 
   std::filesystem::create_directories(root + "Player1", ec);
   std::filesystem::create_directories(root + "Player2", ec);
-  Player one("Player1", root + "Player1/", game->documentsFolder, simulator.Link(), clock, out, err, 0,
+  const ExportStyle style = ParseExportStyle(o.exportStyle).value_or(ExportStyle::Classic);
+  Player one("Player1", root + "Player1/", game->documentsFolder, simulator.Link(), clock, out, err, 0, style,
              o.text);
-  Player two("Player2", root + "Player2/", game->documentsFolder, simulator.Link(), clock, out, err, 2,
+  Player two("Player2", root + "Player2/", game->documentsFolder, simulator.Link(), clock, out, err, 2, style,
              o.text);
   for (Player* p : {&one, &two}) {
     p->monitor.RunCommand([p] { p->monitor.FormCreate(); });

@@ -17,6 +17,7 @@
 #include "gamelink/memory_link.h"
 #include "monitor/monitor.h"
 #include "platform/host.h"
+#include "shell/stat_export.h"
 
 namespace rw::cli {
 namespace {
@@ -148,6 +149,13 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     current.log = written ? Status::Ok() : Status(written.error());
     return written;
   };
+  if (const auto style = ParseExportStyle(o.exportStyle)) {  // for this run, over the stored setting
+    ops.SaveStat = [style](Monitor& m) -> Status {
+      auto r = SaveStat(m.window, m.rt, m.env().registry, m.env().clock, style);
+      if (!r) return r.error();
+      return Status::Ok();
+    };
+  }
   ops.SaveStat = [save = ops.SaveStat, &current](Monitor& m) {
     current.stat = save(m);
     return *current.stat;

@@ -50,7 +50,8 @@ struct ExportOptions {
   std::string log;
   std::string format = "xls";  // xls, csv, html
   std::string outDir;
-  TextEncoding text;  // the installation's text code page
+  std::string exportStyle;  // classic or portable; empty: the stored setting
+  TextEncoding text;        // the installation's text code page
 };
 int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err);
 
@@ -67,6 +68,7 @@ struct WatchOptions {
   int games = 0;              // stop after this many game ends; 0: run until the source ends
   std::string programFolder;  // where Temp\ and the default Logs folder go
   std::string gameExe;        // the real game's executable name, to find it under Wine without X
+  std::string exportStyle;    // classic or portable; empty: the stored setting
   TextEncoding text;          // the installation's text code page
 };
 int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err);
@@ -79,13 +81,16 @@ struct SimulateOptions {
   bool printGame = false;             // write the game's description to the output and stop
   std::string tamper;                 // TABLE:COL:ROW=TEXT
   bool raw = false;
-  TextEncoding text;  // the installation's text code page
+  std::string exportStyle;  // classic or portable; empty: classic
+  TextEncoding text;        // the installation's text code page
 };
 int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err);
 
-// Shows the stored settings; with codePage (not 0) stores the text code page first.
+// Shows the stored settings; with codePage (not 0) stores the text code page first, with
+// exportStyle (not empty) the export style.
 struct SettingsOptions {
   int codePage = 0;
+  std::string exportStyle;
 };
 int RunSettings(const SettingsOptions& o, std::ostream& out, std::ostream& err);
 

@@ -53,4 +53,9 @@ struct Host {
 
 Host MakeHost(const HostOptions& options);
 
+// The store of the user's settings that the real game's monitor reads (the system's registry on
+// Windows, the program's settings store elsewhere), for commands that only read or write settings.
+// Notices about a damaged store go to `errors`.
+std::unique_ptr<IRegistry> MakeUserSettingsStore(std::ostream& errors);
+
 }  // namespace rw

@@ -77,4 +77,8 @@ Host MakeHost(const HostOptions& options) {
   return host;
 }
 
+std::unique_ptr<IRegistry> MakeUserSettingsStore(std::ostream& errors) {
+  return std::make_unique<PortableRegistry>(DefaultPortableStoreFolder(), PortableMachineValues{}, errors);
+}
+
 }  // namespace rw

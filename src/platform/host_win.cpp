@@ -42,4 +42,8 @@ Host MakeHost(const HostOptions& options) {
   return host;
 }
 
+std::unique_ptr<IRegistry> MakeUserSettingsStore(std::ostream&) {
+  return MakeWin32Registry();
+}
+
 }  // namespace rw

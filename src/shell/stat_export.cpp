@@ -72,6 +72,14 @@ bool OnlyBlanksAndControls(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20; });
 }
 
+Status CheckXlsSize(std::int32_t cols, std::int32_t rows) {
+  if (cols > kXlsMaxCols || rows > kXlsMaxRows) {
+    return MakeError(ErrorCode::TooLarge, "Table of " + std::to_string(cols) + " x " + std::to_string(rows) +
+                                              " cells does not fit a spreadsheet.");
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 std::string HtmlCharset(int codePage) {
@@ -114,13 +122,64 @@ void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, 
   }
 }
 
-Result<Bytes> BuildXls(const TCellTable& table, int codePage) {
+ExportStyle ExportStyleOf(std::int32_t stored) {
+  return stored == static_cast<std::int32_t>(ExportStyle::Portable) ? ExportStyle::Portable
+                                                                    : ExportStyle::Classic;
+}
+
+std::string_view ExportStyleName(ExportStyle style) {
+  return style == ExportStyle::Portable ? "portable" : "classic";
+}
+
+std::optional<ExportStyle> ParseExportStyle(std::string_view name) {
+  if (name == "classic") return ExportStyle::Classic;
+  if (name == "portable") return ExportStyle::Portable;
+  return std::nullopt;
+}
+
+ExportStyle ReadExportStyle(IRegistry& reg) {
+  return ExportStyleOf(ReadRegInteger(reg, "HCU", kSettingsKey, "ExportStyle"));
+}
+
+bool WriteExportStyle(IRegistry& reg, ExportStyle style) {
+  return WriteRegInteger(reg, "HCU", kSettingsKey, "ExportStyle", static_cast<std::int32_t>(style));
+}
+
+Result<Bytes> BuildXlsClassic(const TCellTable& table) {
   const std::int32_t cols = table.ColCount();
   const std::int32_t rows = table.RowCount();
-  if (cols > kXlsMaxCols || rows > kXlsMaxRows) {
-    return MakeError(ErrorCode::TooLarge, "Table of " + std::to_string(cols) + " x " + std::to_string(rows) +
-                                              " cells does not fit a spreadsheet.");
+  if (Status st = CheckXlsSize(cols, rows); !st) return st.error();
+  ByteWriter w;
+  w.U16Le(0x0809);  // BOF: a worksheet
+  w.U16Le(8);
+  w.U16Le(0);
+  w.U16Le(0x0010);
+  w.Fill(4);
+  for (std::int32_t c = 0; c < cols; ++c) {
+    for (std::int32_t r = 0; r < rows; ++r) {
+      const std::string_view text = table.CellView(c, r);
+      const std::string_view cut = text.substr(0, std::min(text.size(), kXlsMaxLabelBytes));
+      w.U16Le(0x0204);
+      w.U16Le(static_cast<std::uint16_t>(8 + cut.size()));
+      w.U16Le(static_cast<std::uint16_t>(r));
+      w.U16Le(static_cast<std::uint16_t>(c));
+      w.U16Le(0);  // format index
+      w.U16Le(static_cast<std::uint16_t>(cut.size()));
+      w.Append(cut);
+    }
   }
+  w.Append(ByteSpan(kXlsEof));
+  return w.Take();
+}
+
+Result<Bytes> BuildXls(const TCellTable& table, int codePage, ExportStyle style) {
+  return style == ExportStyle::Portable ? BuildXlsPortable(table, codePage) : BuildXlsClassic(table);
+}
+
+Result<Bytes> BuildXlsPortable(const TCellTable& table, int codePage) {
+  const std::int32_t cols = table.ColCount();
+  const std::int32_t rows = table.RowCount();
+  if (Status st = CheckXlsSize(cols, rows); !st) return st.error();
   ByteWriter w;
   XlsBof(w, 0x0005);
   w.U16Le(0x0042);  // CODEPAGE
@@ -235,14 +294,14 @@ std::string HtmlCellContent(std::string_view text, bool titleRow) {
   return out;
 }
 
-std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int codePage) {
+std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int codePage, ExportStyle style) {
   const std::string text = "color: #" + Hex6(colours.windowText);
   const std::string title = "background-color: #" + Hex6(colours.header) + ";" + text +
                             ";font-size:10pt;font-weight: bold;font-family: Tahoma;vertical-align: top";
   const std::string data = "background-color: #" + Hex6(colours.window) + ";" + text +
                            ";font-size:9pt;font-family: Tahoma;vertical-align: top";
   std::string out;
-  const std::string charset = HtmlCharset(codePage);
+  const std::string charset = style == ExportStyle::Portable ? HtmlCharset(codePage) : std::string();
   if (!charset.empty()) out += "<meta charset=\"" + charset + "\">\r\n";
   out += "<style>\r\n";
   // Styles are numbered in the order of first use: the title row, then the data rows.
@@ -267,8 +326,9 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int c
   return out;
 }
 
-Status SaveGridToXls(const TCellTable& table, const std::string& systemPath, int codePage) {
-  auto bytes = BuildXls(table, codePage);
+Status SaveGridToXls(const TCellTable& table, const std::string& systemPath, int codePage,
+                     ExportStyle style) {
+  auto bytes = BuildXls(table, codePage, style);
   if (!bytes) {
     return MakeError(bytes.error().code,
                      "Cannot create file \"" + systemPath + "\". " + bytes.error().message);
@@ -288,8 +348,8 @@ Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath) {
 }
 
 Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours,
-                      int codePage) {
-  Status st = WriteFileAtomic(systemPath, AsBytes(BuildHtml(table, colours, codePage)));
+                      int codePage, ExportStyle style) {
+  Status st = WriteFileAtomic(systemPath, AsBytes(BuildHtml(table, colours, codePage, style)));
   if (!st) return MakeError(st.error().code, "Cannot Create file " + systemPath);
   return Status::Ok();
 }
@@ -323,7 +383,7 @@ std::string StatFileName(const RuntimeValues& rt, std::string_view kind, std::st
 }
 
 Result<std::vector<std::string>> SaveStat(MainWindowState& window, const RuntimeValues& rt, IRegistry& reg,
-                                          IClock& clock) {
+                                          IClock& clock, std::optional<ExportStyle> style) {
   struct Export {
     const TCellTable* table;
     const char* kind;
@@ -339,6 +399,7 @@ Result<std::vector<std::string>> SaveStat(MainWindowState& window, const Runtime
   const std::string stamp = FileTimeStamp(clock.Now());
   const std::int32_t format = ReadRegInteger(reg, "HCU", kSettingsKey, "StatSaveFormat");
   const std::string extension = StatFileExtension(format);
+  const ExportStyle chosen = style ? *style : ReadExportStyle(reg);
 
   std::array<std::string, 3> names;
   std::vector<std::string> written;
@@ -349,13 +410,13 @@ Result<std::vector<std::string>> SaveStat(MainWindowState& window, const Runtime
       Status st;
       switch (static_cast<StatSaveFormat>(format)) {
         case StatSaveFormat::Xls:
-          st = SaveGridToXls(*exports[i].table, path, rt.Text.codePage);
+          st = SaveGridToXls(*exports[i].table, path, rt.Text.codePage, chosen);
           break;
         case StatSaveFormat::Csv:
           st = SaveGridToCsv(*exports[i].table, path);
           break;
         case StatSaveFormat::Html:
-          st = SaveGridToHtml(*exports[i].table, path, {}, rt.Text.codePage);
+          st = SaveGridToHtml(*exports[i].table, path, {}, rt.Text.codePage, chosen);
           break;
       }
       if (!st) return st.error();

@@ -7,6 +7,7 @@
 // the bytes into one file, whole and atomically, so a failed export never leaves half a file.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,33 @@
 
 namespace rw {
 
-// ---- XLS: a minimal BIFF8 workbook of one sheet of text cells ----
+// ---- The export style ----
+//
+// Classic files hold the system's own bytes exactly as other players' tools expect them; portable
+// files are for reading on any machine: an XLS of Unicode cells and an HTML fragment declaring its
+// code page. Stored as the integer "ExportStyle" beside "StatSaveFormat": 0 classic, 1 portable;
+// a missing or any other value reads as classic.
+enum class ExportStyle : std::int32_t { Classic = 0, Portable = 1 };
+
+ExportStyle ExportStyleOf(std::int32_t stored);
+// "classic" or "portable".
+std::string_view ExportStyleName(ExportStyle style);
+// The style of a name as ExportStyleName writes it; nullopt for any other text.
+std::optional<ExportStyle> ParseExportStyle(std::string_view name);
+ExportStyle ReadExportStyle(IRegistry& reg);
+bool WriteExportStyle(IRegistry& reg, ExportStyle style);
+
+// ---- XLS, classic: a worksheet of LABEL records holding the texts' own bytes ----
+//
+//   BOF    09 08 08 00 00 00 10 00 00 00 00 00
+//   LABEL  04 02, 8 + L, row, column, format index 0, L, then the L bytes of the text
+//          (one per cell, column by column, each column from row 0 down, empty cells included)
+//   EOF    0A 00 00 00
+// So a table of k columns and n rows gives 16 + 12*k*n + (sum of the texts' lengths) bytes. A text
+// longer than 255 bytes, which no statistics cell holds, is cut there as in the portable file.
+Result<Bytes> BuildXlsClassic(const TCellTable& table);
+
+// ---- XLS, portable: a minimal BIFF8 workbook of one sheet of text cells ----
 //
 // Cell texts are stored as Unicode, converted from the text code page through its table, so a
 // reader shows every name as the user's Windows does, whatever code pages the reader itself
@@ -62,7 +89,10 @@ void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, 
 
 // The whole file, its CODEPAGE record and font declaring `codePage`, the code page of the cell
 // texts. Fails (TooLarge) for a table of more rows or columns than a sheet holds.
-Result<Bytes> BuildXls(const TCellTable& table, int codePage = kDefaultTextCodePage);
+Result<Bytes> BuildXlsPortable(const TCellTable& table, int codePage);
+
+// The file of the style; `codePage` matters only to the portable one.
+Result<Bytes> BuildXls(const TCellTable& table, int codePage, ExportStyle style);
 
 // ---- CSV ----
 //
@@ -74,10 +104,10 @@ std::string BuildCsv(const TCellTable& table);
 
 // ---- HTML: a style block and one table, to be pasted into web pages ----
 //
-// The fragment keeps the bytes of the text code page and opens with a line declaring it,
-// <meta charset="windows-1251"> for 1251 (none for a code page without a web name): a browser or spreadsheet
-// opening the file alone decodes the names with it, while a page that declares its own encoding ignores the
-// element, so the fragment still pastes as it is.
+// The fragment keeps the bytes of the text code page. In the portable style it opens with a line declaring
+// it, <meta charset="windows-1251"> for 1251 (none for a code page without a web name): a browser or
+// spreadsheet opening the file alone decodes the names with it, while a page that declares its own encoding
+// ignores the element, so the fragment still pastes as it is.
 //
 // Colours are 0xRRGGBB. The defaults are the classic Windows button-face, window and window-text
 // colours.
@@ -93,18 +123,16 @@ struct HtmlColours {
 std::string HtmlCellContent(std::string_view text, bool titleRow);
 // The web name of a code page ("windows-1251"); "" for a code page without one.
 std::string HtmlCharset(int codePage);
-std::string BuildHtml(const TCellTable& table, const HtmlColours& colours = {},
-                      int codePage = kDefaultTextCodePage);
+std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int codePage, ExportStyle style);
 
 // ---- Writers: build and write one file at a system path ----
 //
 // Failure texts are the ones the user sees: for XLS `Cannot create file "<path>". <reason>`, for
 // CSV and HTML "Cannot Create file <path>".
-Status SaveGridToXls(const TCellTable& table, const std::string& systemPath,
-                     int codePage = kDefaultTextCodePage);
+Status SaveGridToXls(const TCellTable& table, const std::string& systemPath, int codePage, ExportStyle style);
 Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath);
-Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours = {},
-                      int codePage = kDefaultTextCodePage);
+Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours,
+                      int codePage, ExportStyle style);
 
 // ---- The export ----
 
@@ -121,12 +149,13 @@ std::string StatFileName(const RuntimeValues& rt, std::string_view kind, std::st
 
 // Writes StatGrid ("teamstat"), PlayerStat ("playerstat") and SummaryGrid ("gamestat") into
 // LogFolder, all with one time stamp from the clock, in the format StatSaveFormat (read afresh
-// from the registry; a failed read is 0); an XLS or HTML file declares the code page rt.Text. Then sets
+// from the registry; a failed read is 0) and the style `style`, else ExportStyle as stored; a portable XLS
+// or HTML file declares the code page rt.Text. Then sets
 // Label4 "Team: ", Label7 "Player: " and Label8 "Summary: " followed by the file names. A format outside 0..2
 // writes nothing and sets the bare prefixes. A file that cannot be written ends the export with its error:
 // the files before it stay, later ones are not written, the labels are untouched. Returns the system paths
 // written, in order.
 Result<std::vector<std::string>> SaveStat(MainWindowState& window, const RuntimeValues& rt, IRegistry& reg,
-                                          IClock& clock);
+                                          IClock& clock, std::optional<ExportStyle> style = std::nullopt);
 
 }  // namespace rw

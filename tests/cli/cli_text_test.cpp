@@ -128,10 +128,16 @@ TEST(CliText, NamesThroughShowCheckAndExport) {
     EXPECT_EQ(jc["own"]["user"], c.userUtf8);
     EXPECT_NE(std::find(jc["lines"].begin(), jc["lines"].end(), "Goal" + kOk), jc["lines"].end());
 
-    // The XLS declares the code page; the CSV export keeps the system's bytes.
+    // A portable XLS declares the code page; the classic XLS and the CSV keep the system's bytes.
+    const fs::path xls = out.path() / (c.userUtf8 + "__BOS-TOR_teamstat__05_03_07__21_14_33.xls");
     r = RunCli({"export", own, "--format", "xls", "--out", out.str(), "--code-page", cp});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    const fs::path xls = out.path() / (c.userUtf8 + "__BOS-TOR_teamstat__05_03_07__21_14_33.xls");
+    EXPECT_EQ(ReadFile(xls).substr(0, 12),
+              std::string("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12));
+    EXPECT_TRUE(Has(ReadFile(xls), c.note));
+    r = RunCli({"export", own, "--format", "xls", "--out", out.str(), "--code-page", cp, "--export-style",
+                "portable"});
+    ASSERT_EQ(r.code, kExitOk) << r.err;
     ASSERT_TRUE(fs::exists(xls)) << r.out;
     const std::string bytes = ReadFile(xls);
     const std::string codePageRecord = {
@@ -230,13 +236,14 @@ TEST(CliText, StoredCodePageIsUsedUnlessTheRunSaysOtherwise) {
   const std::string log = WriteLog(dir.path(), "\xC8\xE2\xE0\xED", 1251, "x");
 
   auto r = RunCli({"settings"});
-  EXPECT_EQ(r.out, "Text code page: 1252 (the default)\n");
+  EXPECT_EQ(r.out, "Text code page: 1252 (the default)\nExport style: classic (the default)\n");
   EXPECT_FALSE(fs::exists(dir.path() / "config" / "rinkwarden" / "registry.txt"));  // looking writes nothing
 
   r = RunCli({"settings", "--code-page", "1251"});
   ASSERT_EQ(r.code, kExitOk) << r.err;
   const fs::path store = dir.path() / "config" / "rinkwarden" / "registry.txt";
-  EXPECT_EQ(r.out, "Text code page: 1251 (stored in " + store.string() + ")\n");
+  EXPECT_EQ(r.out,
+            "Text code page: 1251 (stored in " + store.string() + ")\nExport style: classic (the default)\n");
   EXPECT_TRUE(Has(ReadFile(store), "\"TextCodePage\"=integer:1251"));
 
   r = RunCli({"show", log});
@@ -253,6 +260,53 @@ TEST(CliText, StoredCodePageIsUsedUnlessTheRunSaysOtherwise) {
   r = RunCli({"show", log});
   EXPECT_EQ(r.code, kExitOk);
   EXPECT_TRUE(Has(r.err, "TextCodePage is not 874 or 1250 to 1258; code page 1252 is used")) << r.err;
+}
+
+// The stored export style: what `settings` stores and shows, what it refuses, and what `export`
+// then writes unless the run names a style.
+TEST(CliSettings, ExportStyleStoredAndForOneRun) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the settings store is the system's registry there, which a test must not change";
+#endif
+  test::TempDir dir;
+  IsolatedHome home(dir.path());
+  const std::string log = WriteLog(dir.path(), "Player1", 1252, "x");
+  const std::string classicBof("\x09\x08\x08\x00", 4);
+  const std::string portableBof("\x09\x08\x10\x00", 4);
+  struct Case {
+    std::vector<std::string> settings;  // the arguments after `settings`
+    int code;
+    std::string shown;      // the line `settings` prints
+    std::string exportArg;  // --export-style for the export; empty: none
+    std::string bof;        // how the exported XLS starts
+  };
+  const Case cases[] = {
+      {{}, kExitOk, "Export style: classic (the default)\n", "", classicBof},
+      {{}, kExitOk, "Export style: classic (the default)\n", "portable", portableBof},
+      {{"--export-style", "portable"}, kExitOk, "Export style: portable\n", "", portableBof},
+      {{"--export-style", "Portable"}, kExitUsage, "", "", portableBof},  // refused: the stored one stays
+      {{"--export-style", "xls"}, kExitUsage, "", "classic", classicBof},
+      {{"--export-style", "classic"}, kExitOk, "Export style: classic\n", "", classicBof},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"settings"};
+    args.insert(args.end(), c.settings.begin(), c.settings.end());
+    SCOPED_TRACE(args.back() + " " + c.exportArg);
+    auto r = RunCli(args);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.code == kExitOk) EXPECT_TRUE(Has(r.out, c.shown)) << r.out;
+
+    const fs::path out = dir.path() / "out";
+    fs::remove_all(out);
+    std::vector<std::string> exportArgs{"export", log, "--out", out.string()};
+    if (!c.exportArg.empty()) exportArgs.insert(exportArgs.end(), {"--export-style", c.exportArg});
+    r = RunCli(exportArgs);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    ASSERT_FALSE(fs::is_empty(out));
+    EXPECT_EQ(ReadFile(fs::directory_iterator(out)->path()).substr(0, 4), c.bof);
+  }
+  EXPECT_EQ(RunCli({"export", log, "--out", (dir.path() / "o2").string(), "--export-style", "unicode"}).code,
+            kExitUsage);
 }
 
 TEST(CliShow, TablesByNameTitledAndWrappedToTheWidth) {

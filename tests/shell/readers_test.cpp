@@ -95,9 +95,12 @@ class ReadersTest : public ::testing::Test {
  protected:
   void SetUp() override {
     const TCellTable t = ExportedTable();
-    ASSERT_TRUE(SaveGridToXls(t, File("stat.xls")).ok());
+    // stat.*: the portable style; classic.*: the system's own bytes, which readers take as 1252.
+    ASSERT_TRUE(SaveGridToXls(t, File("stat.xls"), 1252, ExportStyle::Portable).ok());
     ASSERT_TRUE(SaveGridToCsv(t, File("stat.csv")).ok());
-    ASSERT_TRUE(SaveGridToHtml(t, File("stat.html")).ok());
+    ASSERT_TRUE(SaveGridToHtml(t, File("stat.html"), {}, 1252, ExportStyle::Portable).ok());
+    ASSERT_TRUE(SaveGridToXls(t, File("classic.xls"), 1252, ExportStyle::Classic).ok());
+    ASSERT_TRUE(SaveGridToHtml(t, File("classic.html"), {}, 1252, ExportStyle::Classic).ok());
     fs::create_directory(dir.path() / "out");
   }
   std::string File(const std::string& name) const { return (dir.path() / name).string(); }
@@ -110,7 +113,11 @@ class ReadersTest : public ::testing::Test {
 TEST_F(ReadersTest, Gnumeric) {
   if (!HaveProgram("ssconvert")) GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
   const std::pair<const char*, const char*> inputs[] = {
-      {"stat.xls", ""}, {"stat.csv", ""}, {"stat.html", "-I Gnumeric_html:html "}};
+      {"stat.xls", ""},
+      {"stat.csv", ""},
+      {"stat.html", "-I Gnumeric_html:html "},
+      // Gnumeric shows no cell of a classic XLS: it wants the cell formats, which that file leaves out.
+      {"classic.html", "-I Gnumeric_html:html "}};
   for (const auto& [input, importer] : inputs) {
     SCOPED_TRACE(input);
     const std::string out = Out(std::string(input) + ".ss.csv");
@@ -127,6 +134,8 @@ TEST_F(ReadersTest, LibreOffice) {
       {"stat.xls", ""},
       {"stat.csv", "--infilter='Text - txt - csv (StarCalc):44,34,1' "},  // code page 1252
       {"stat.html", "--infilter=calc_HTML_WebQuery "},                    // Calc, not Writer
+      {"classic.xls", ""},
+      {"classic.html", "--infilter=calc_HTML_WebQuery "},
   };
   for (const auto& [input, filter] : inputs) {
     SCOPED_TRACE(input);
@@ -135,7 +144,8 @@ TEST_F(ReadersTest, LibreOffice) {
     Shell("timeout 180 soffice " + profile + " --headless " + filter +
           "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " + outDir + " " + File(input) +
           Log());
-    EXPECT_EQ(ParseCsv(ReadText(fs::path(outDir) / "stat.csv")), kCells) << ReadText(File("tool.log"));
+    const std::string stem = fs::path(input).stem().string();
+    EXPECT_EQ(ParseCsv(ReadText(fs::path(outDir) / (stem + ".csv"))), kCells) << ReadText(File("tool.log"));
   }
 }
 
@@ -143,14 +153,21 @@ TEST_F(ReadersTest, Xlrd) {
   // Debian's own python3, where python3-xlrd installs; another python3 earlier on PATH may lack it.
   if (!Shell("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1"))
     GTEST_SKIP() << "python3-xlrd is not installed";
-  const std::string out = Out("stat.xlrd.csv");
-  Shell(
-      "timeout 60 /usr/bin/python3 -c 'import csv, sys, xlrd\n"
-      "s = xlrd.open_workbook(sys.argv[1]).sheet_by_index(0)\n"
-      "w = csv.writer(open(sys.argv[2], \"w\", encoding=\"utf-8\", newline=\"\"))\n"
-      "for r in range(s.nrows): w.writerow([s.cell_value(r, c) for c in range(s.ncols)])' " +
-      File("stat.xls") + " " + out + Log());
-  EXPECT_EQ(ParseCsv(ReadText(out)), kCells) << ReadText(File("tool.log"));
+  // A classic XLS declares no code page: xlrd is told it, as its users do for such files.
+  const std::pair<const char*, const char*> inputs[] = {{"stat.xls", "None"}, {"classic.xls", "\"cp1252\""}};
+  for (const auto& [input, encoding] : inputs) {
+    SCOPED_TRACE(input);
+    const std::string out = Out(std::string(input) + ".xlrd.csv");
+    Shell(
+        "timeout 60 /usr/bin/python3 -c 'import csv, sys, xlrd\n"
+        "s = xlrd.open_workbook(sys.argv[1], encoding_override=" +
+        std::string(encoding) +
+        ").sheet_by_index(0)\n"
+        "w = csv.writer(open(sys.argv[2], \"w\", encoding=\"utf-8\", newline=\"\"))\n"
+        "for r in range(s.nrows): w.writerow([s.cell_value(r, c) for c in range(s.ncols)])' " +
+        File(input) + " " + out + Log());
+    EXPECT_EQ(ParseCsv(ReadText(out)), kCells) << ReadText(File("tool.log"));
+  }
 }
 
 // Names in several code pages, each exported with its code page declared: every reader must
@@ -195,10 +212,11 @@ class CodePageReadersTest : public ::testing::Test {
       for (std::size_t r = 0; r < sheet.bytes.size(); ++r)
         for (std::size_t c = 0; c < 2; ++c)
           t.SetCell(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), sheet.bytes[r][c]);
-      ASSERT_TRUE(SaveGridToXls(t, Xls(sheet.codePage), sheet.codePage).ok());
-      ASSERT_TRUE(SaveGridToHtml(t, Html(sheet.codePage), {}, sheet.codePage).ok());
+      ASSERT_TRUE(SaveGridToXls(t, Xls(sheet.codePage), sheet.codePage, ExportStyle::Portable).ok());
+      ASSERT_TRUE(SaveGridToHtml(t, Html(sheet.codePage), {}, sheet.codePage, ExportStyle::Portable).ok());
       t.RowCount(t.RowCount() - 1);
-      ASSERT_TRUE(SaveGridToHtml(t, Html(sheet.codePage, "defined"), {}, sheet.codePage).ok());
+      ASSERT_TRUE(
+          SaveGridToHtml(t, Html(sheet.codePage, "defined"), {}, sheet.codePage, ExportStyle::Portable).ok());
     }
   }
   static Rows Expected(const Sheet& sheet, bool undefinedRow = true) {

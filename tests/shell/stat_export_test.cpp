@@ -28,7 +28,55 @@ std::string ReadText(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-TEST(XlsTest, SmallTableByteForByte) {
+TEST(XlsTest, ClassicSmallTableByteForByte) {
+  TCellTable t(2, 2);
+  t.SetCell(0, 0, "Team");
+  t.SetCell(1, 0, "Goal");
+  t.SetCell(0, 1, "ABC");
+  const Bytes expected =
+      Hex("09 08 08 00 00 00 10 00 00 00 00 00 "              // BOF
+          "04 02 0C 00 00 00 00 00 00 00 04 00 54 65 61 6D "  // (0,0) Team
+          "04 02 0B 00 01 00 00 00 00 00 03 00 41 42 43 "     // (0,1) ABC
+          "04 02 0C 00 00 00 01 00 00 00 04 00 47 6F 61 6C "  // (1,0) Goal
+          "04 02 08 00 01 00 01 00 00 00 00 00 "              // (1,1) empty
+          "0A 00 00 00");                                     // EOF
+  for (int codePage : {1252, 1251}) {                         // the code page does not enter a classic file
+    auto bytes = BuildXls(t, codePage, ExportStyle::Classic);
+    ASSERT_TRUE(bytes.ok());
+    EXPECT_TRUE(test::BytesEqual(expected, *bytes));
+  }
+}
+
+// Every byte of a text is written as it is, whatever its value, and the file's size follows from
+// the table alone.
+TEST(XlsTest, ClassicSizeRuleAndRawBytes) {
+  TCellTable t(3, 4);
+  std::size_t textBytes = 0;
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 4; ++r) {
+      const std::string text((c * 4 + r) % 5 == 0 ? 0 : c * 7 + r, 'x');
+      t.SetCell(c, r, text);
+      textBytes += text.size();
+    }
+  }
+  const std::string raw("\xC8\x98\x00\xFF\r\n", 6);
+  t.SetCell(1, 2, raw);
+  textBytes = textBytes - (1 * 7 + 2) + raw.size();
+  auto bytes = BuildXlsClassic(t);
+  ASSERT_TRUE(bytes.ok());
+  EXPECT_EQ(bytes->size(), 16 + 12 * 3 * 4 + textBytes);
+  const std::string file = ToString(*bytes);
+  const std::string label = std::string("\x04\x02\x0E\x00\x02\x00\x01\x00\x00\x00\x06\x00", 12) + raw;
+  EXPECT_NE(file.find(label), std::string::npos);
+
+  for (const auto& [cols, rows] : {std::pair{1, 65537}, std::pair{257, 1}}) {
+    auto refused = BuildXlsClassic(TCellTable(cols, rows));
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, ErrorCode::TooLarge);
+  }
+}
+
+TEST(XlsTest, PortableSmallTableByteForByte) {
   TCellTable t(2, 2);
   t.SetCell(0, 0, "Team");
   t.SetCell(1, 0, "Goal");
@@ -48,7 +96,7 @@ TEST(XlsTest, SmallTableByteForByte) {
           "04 02 0D 00 00 00 01 00 00 00 04 00 00 47 6F 61 6C "                       // (1,0) Goal
           "04 02 09 00 01 00 01 00 00 00 00 00 00 "                                   // (1,1) empty
           "0A 00 00 00");                                                             // EOF
-  auto bytes = BuildXls(t);
+  auto bytes = BuildXls(t, 1252, ExportStyle::Portable);
   ASSERT_TRUE(bytes.ok());
   EXPECT_TRUE(test::BytesEqual(expected, *bytes));
 }
@@ -70,7 +118,7 @@ TEST(XlsTest, TextsOutsideAsciiAreUtf16OfTheCodePage) {
     SCOPED_TRACE(c.codePage);
     TCellTable t(1, 1);
     t.SetCell(0, 0, c.text);
-    auto bytes = BuildXls(t, c.codePage);
+    auto bytes = BuildXls(t, c.codePage, ExportStyle::Portable);
     ASSERT_TRUE(bytes.ok());
     ByteReader rd(*bytes);
     EXPECT_EQ(rd.U16LeAt(24), c.codePage);  // CODEPAGE
@@ -96,7 +144,7 @@ TEST(XlsTest, SizeRuleAndLongTextCut) {
   const std::string longText(300, 'L');
   t.SetCell(2, 3, longText);
   textBytes = textBytes - (2 * 7 + 3) + 255;
-  auto bytes = BuildXls(t);
+  auto bytes = BuildXlsPortable(t, 1252);
   ASSERT_TRUE(bytes.ok());
   EXPECT_EQ(bytes->size(), 139 + 13 * 3 * 4 + textBytes);
 
@@ -114,11 +162,11 @@ TEST(XlsTest, SizeRuleAndLongTextCut) {
 TEST(XlsTest, TableBeyondTheSheetsLimitsIsRefused) {
   for (const auto& [cols, rows] : {std::pair{1, 65537}, std::pair{257, 1}}) {
     TCellTable t(cols, rows);
-    auto bytes = BuildXls(t);
+    auto bytes = BuildXlsPortable(t, 1252);
     ASSERT_FALSE(bytes.ok());
     EXPECT_EQ(bytes.error().code, ErrorCode::TooLarge);
   }
-  EXPECT_TRUE(BuildXls(TCellTable(256, 1)).ok());
+  EXPECT_TRUE(BuildXlsPortable(TCellTable(256, 1), 1252).ok());
 }
 
 TEST(CsvTest, CellCases) {
@@ -163,10 +211,12 @@ TEST(HtmlTest, MatchesFixture) {
   t.SetCell(1, 2, " \t");  // blanks and control bytes only: <br>
   t.SetCell(0, 3, "<b>R&D</b>");
   t.SetCell(1, 3, "say \"hi\"");
-  EXPECT_EQ(BuildHtml(t), ReadText(fs::path(RW_TEST_DATA_DIR) / "shell" / "stat_table.html"));
+  EXPECT_EQ(BuildHtml(t, {}, 1252, ExportStyle::Classic),
+            ReadText(fs::path(RW_TEST_DATA_DIR) / "shell" / "stat_table.html"));
 }
 
-TEST(HtmlTest, OpensWithTheCharsetOfTheCodePage) {
+// Portable fragments open with the charset of the code page; classic ones never declare one.
+TEST(HtmlTest, PortableOpensWithTheCharsetOfTheCodePage) {
   const std::pair<int, std::string> cases[] = {{1252, "<meta charset=\"windows-1252\">\r\n<style>\r\n"},
                                                {1251, "<meta charset=\"windows-1251\">\r\n<style>\r\n"},
                                                {874, "<meta charset=\"windows-874\">\r\n<style>\r\n"},
@@ -176,9 +226,10 @@ TEST(HtmlTest, OpensWithTheCharsetOfTheCodePage) {
   t.SetCell(0, 1, "\xC8\xE2\xE0\xED");
   for (const auto& [codePage, start] : cases) {
     SCOPED_TRACE(codePage);
-    const std::string html = BuildHtml(t, {}, codePage);
+    const std::string html = BuildHtml(t, {}, codePage, ExportStyle::Portable);
     EXPECT_EQ(html.substr(0, start.size()), start);
     EXPECT_NE(html.find(">\xC8\xE2\xE0\xED</td>"), std::string::npos);  // the bytes as they are
+    EXPECT_EQ(html.substr(start.size() - 9), BuildHtml(t, {}, codePage, ExportStyle::Classic));
   }
 }
 
@@ -192,7 +243,8 @@ TEST(HtmlTest, NamesReachThePageAsText) {
 
 TEST(HtmlTest, ColoursAreSixUppercaseHexDigits) {
   TCellTable t(1, 2);
-  const std::string html = BuildHtml(t, HtmlColours{0xd4d0c8, 0xabcdef, 0x0a0b0c});
+  const std::string html =
+      BuildHtml(t, HtmlColours{0xd4d0c8, 0xabcdef, 0x0a0b0c}, 1252, ExportStyle::Classic);
   EXPECT_NE(html.find(".c0 {background-color: #D4D0C8;color: #0A0B0C;"), std::string::npos);
   EXPECT_NE(html.find(".c1 {background-color: #ABCDEF;color: #0A0B0C;"), std::string::npos);
 }
@@ -227,18 +279,37 @@ class SaveStatTest : public ::testing::Test {
   MemoryRegistry reg;
 };
 
-TEST_F(SaveStatTest, WritesThreeFilesInTheStoredFormat) {
+TEST_F(SaveStatTest, WritesThreeFilesInTheStoredFormatAndStyle) {
   struct Case {
-    std::optional<std::int32_t> stored;
+    std::optional<std::int32_t> format;  // stored StatSaveFormat
+    std::optional<std::int32_t> style;   // stored ExportStyle
+    std::optional<ExportStyle> forRun;   // the style given for one run
     std::string ext;
+    ExportStyle expected;
   };
-  const Case cases[] = {{std::nullopt, ".xls"}, {0, ".xls"}, {1, ".csv"}, {2, ".html"}};
+  const Case cases[] = {
+      {std::nullopt, std::nullopt, std::nullopt, ".xls", ExportStyle::Classic},
+      {0, 0, std::nullopt, ".xls", ExportStyle::Classic},
+      {0, 1, std::nullopt, ".xls", ExportStyle::Portable},
+      {0, 7, std::nullopt, ".xls", ExportStyle::Classic},  // unknown values read as classic
+      {0, -1, std::nullopt, ".xls", ExportStyle::Classic},
+      {0, 1, ExportStyle::Classic, ".xls", ExportStyle::Classic},  // the run's choice wins
+      {0, 0, ExportStyle::Portable, ".xls", ExportStyle::Portable},
+      {1, 1, std::nullopt, ".csv", ExportStyle::Portable},
+      {2, 0, std::nullopt, ".html", ExportStyle::Classic},
+      {2, 1, std::nullopt, ".html", ExportStyle::Portable},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ext);
-    if (c.stored) {
-      ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", *c.stored));
+    SCOPED_TRACE(c.ext + " " + std::to_string(c.style.value_or(-9)));
+    MemoryRegistry store;
+    if (c.format) {
+      ASSERT_TRUE(WriteRegInteger(store, "HCU", "Software\\Brevikon", "StatSaveFormat", *c.format));
     }
-    auto written = SaveStat(window, rt, reg, clock);
+    if (c.style) {
+      ASSERT_TRUE(WriteRegInteger(store, "HCU", "Software\\Brevikon", "ExportStyle", *c.style));
+    }
+    EXPECT_EQ(ReadExportStyle(store), ExportStyleOf(c.style.value_or(0)));
+    auto written = SaveStat(window, rt, store, clock, c.forRun);
     ASSERT_TRUE(written.ok()) << written.error().message;
     ASSERT_EQ(written->size(), 3u);
     EXPECT_EQ((*written)[0], dir.str() + "\\user__ABC-DEF_teamstat__31_12_07__21_05_09" + c.ext);
@@ -248,15 +319,32 @@ TEST_F(SaveStatTest, WritesThreeFilesInTheStoredFormat) {
                                                                {&window.SummaryGrid, "gamestat"}};
     for (const auto& [table, kind] : files) {
       std::string expected;
-      if (c.ext == ".xls") expected = ToString(*BuildXls(*table));
+      if (c.ext == ".xls") expected = ToString(*BuildXls(*table, rt.Text.codePage, c.expected));
       if (c.ext == ".csv") expected = BuildCsv(*table);
-      if (c.ext == ".html") expected = BuildHtml(*table);
+      if (c.ext == ".html") expected = BuildHtml(*table, {}, rt.Text.codePage, c.expected);
       EXPECT_EQ(ReadText(File(kind, c.ext)), expected) << kind;
     }
     EXPECT_EQ(window.Label(LabelId::Label4), "Team: user__ABC-DEF_teamstat__31_12_07__21_05_09" + c.ext);
     EXPECT_EQ(window.Label(LabelId::Label7), "Player: user__ABC-DEF_playerstat__31_12_07__21_05_09" + c.ext);
     EXPECT_EQ(window.Label(LabelId::Label8), "Summary: user__ABC-DEF_gamestat__31_12_07__21_05_09" + c.ext);
+    for (const auto& f : fs::directory_iterator(dir.path())) fs::remove(f.path());
   }
+}
+
+TEST(ExportStyleTest, NamesAndStoredValues) {
+  EXPECT_EQ(ParseExportStyle("classic"), ExportStyle::Classic);
+  EXPECT_EQ(ParseExportStyle("portable"), ExportStyle::Portable);
+  for (const char* refused : {"", "Classic", "portable ", "1", "xls"})
+    EXPECT_EQ(ParseExportStyle(refused), std::nullopt);
+  for (ExportStyle style : {ExportStyle::Classic, ExportStyle::Portable}) {
+    EXPECT_EQ(ParseExportStyle(ExportStyleName(style)), style);
+    MemoryRegistry store;
+    ASSERT_TRUE(WriteExportStyle(store, style));
+    EXPECT_EQ(ReadExportStyle(store), style);
+  }
+  MemoryRegistry store;
+  ASSERT_TRUE(WriteRegString(store, "HCU", "Software\\Brevikon", "ExportStyle", "1"));  // not an integer
+  EXPECT_EQ(ReadExportStyle(store), ExportStyle::Classic);
 }
 
 TEST_F(SaveStatTest, NamesFollowTheFileNameRule) {
@@ -283,12 +371,12 @@ TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.hostUtf8);
     rt.Text = c.text;
-    auto written = SaveStat(window, rt, reg, clock);
+    auto written = SaveStat(window, rt, reg, clock, ExportStyle::Portable);
     ASSERT_TRUE(written.ok()) << written.error().message;
     const std::string tail = "__ABC-DEF_teamstat__31_12_07__21_05_09.xls";
     EXPECT_EQ(window.Label(LabelId::Label4), "Team: " + rt.UserName + tail);  // the system's text
     const std::string bytes = ReadText(dir.path() / (c.fileUser + tail));
-    EXPECT_TRUE(test::BytesEqual(*BuildXls(window.StatGrid, 1251), AsBytes(bytes)));
+    EXPECT_TRUE(test::BytesEqual(*BuildXls(window.StatGrid, 1251, ExportStyle::Portable), AsBytes(bytes)));
     EXPECT_EQ(bytes.substr(20, 6), std::string("\x42\x00\x02\x00\xE3\x04", 6));
     for (const auto& f : fs::directory_iterator(dir.path())) fs::remove(f.path());
   }
