@@ -26,7 +26,8 @@ int ExportStyleSetting(const SettingsOptions& o, std::ostream& out, std::ostream
       return kExitFailed;
     }
   }
-  const bool stored = settings->GetValue(RootKey::CurrentUser, kSettingsKey, "ExportStyle").has_value();
+  const auto value = settings->GetValue(RootKey::CurrentUser, kSettingsKey, "ExportStyle");
+  const bool stored = value && value->type == RegValue::Type::Integer;
   out << "Export style: " << ExportStyleName(ReadExportStyle(*settings))
       << (stored ? "\n" : " (the default)\n");
   return kExitOk;

@@ -138,7 +138,10 @@ std::optional<ExportStyle> ParseExportStyle(std::string_view name) {
 }
 
 ExportStyle ReadExportStyle(IRegistry& reg) {
-  return ExportStyleOf(ReadRegInteger(reg, "HCU", kSettingsKey, "ExportStyle"));
+  // Read without opening the key for writing, so reading the style never creates a store.
+  const auto value = reg.GetValue(RootKey::CurrentUser, kSettingsKey, "ExportStyle");
+  return value && value->type == RegValue::Type::Integer ? ExportStyleOf(value->number)
+                                                         : ExportStyle::Classic;
 }
 
 bool WriteExportStyle(IRegistry& reg, ExportStyle style) {

@@ -44,6 +44,34 @@ TEST(CliSimulate, TwoMonitorsWriteLogsThatCheckClean) {
   EXPECT_TRUE(fs::is_empty(dir.path() / "Player1" / "Temp"));
 }
 
+// Classic statistics files unless the run asks for portable ones.
+TEST(CliSimulate, ExportStyleOfTheStatisticsFiles) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, std::string("\x09\x08\x08\x00", 4)},
+      {{"--export-style", "portable"}, std::string("\x09\x08\x10\x00", 4)}};
+  for (const auto& [extra, bof] : cases) {
+    test::TempDir dir;
+    std::vector<std::string> args{"simulate", "--out", dir.str()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    auto r = RunCli(args);
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    for (const auto& e : fs::directory_iterator(dir.path() / "Player1" / "Logs")) {
+      if (e.path().extension() != ".xls") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::string head(4, '\0');
+      in.read(head.data(), 4);
+      EXPECT_EQ(head, bof) << e.path();
+    }
+    for (const auto& e : fs::directory_iterator(dir.path() / "Player2" / "Logs")) {
+      if (e.path().extension() != ".html") continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      std::string line;
+      std::getline(in, line);
+      EXPECT_EQ(line.rfind("<meta charset=", 0) == 0, !extra.empty()) << line;
+    }
+  }
+}
+
 TEST(CliSimulate, TamperedCellIsCaught) {
   test::TempDir dir;
   auto r = RunCli({"simulate", "--out", dir.str(), "--tamper", "PlayerStat:4:1=9"});

@@ -294,7 +294,9 @@ TEST(CliSettings, ExportStyleStoredAndForOneRun) {
     SCOPED_TRACE(args.back() + " " + c.exportArg);
     auto r = RunCli(args);
     EXPECT_EQ(r.code, c.code) << r.err;
-    if (c.code == kExitOk) EXPECT_TRUE(Has(r.out, c.shown)) << r.out;
+    if (c.code == kExitOk) {
+      EXPECT_TRUE(Has(r.out, c.shown)) << r.out;
+    }
 
     const fs::path out = dir.path() / "out";
     fs::remove_all(out);
