@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/text.h"
@@ -63,9 +65,9 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
 
   int codePage = 0;
   app.add_option("--code-page", codePage,
-                 "Code page of the texts in logs and exports for this run (1250, 1251 or 1252); default: the "
-                 "stored setting (see `settings`), else 1252")
-      ->check(CLI::IsMember({1250, 1251, 1252}));
+                 "Code page of the texts in logs and exports for this run (a Windows ANSI code page: 874 or "
+                 "1250 to 1258); default: the stored setting (see `settings`), else 1252")
+      ->check(CLI::IsMember(std::vector<int>(std::begin(kKnownCodePages), std::end(kKnownCodePages))));
 
   WatchOptions watch;
   auto* w = app.add_subcommand("watch", "Run the monitor against a game source and report what it sees.");
@@ -148,9 +150,10 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   SettingsOptions settings;
   auto* g = app.add_subcommand("settings", "Show the settings; --code-page N stores the text code page.");
   g->add_option("--code-page", settings.codePage,
-                "Store the code page of the texts in logs, names and exports: 1250 (Central European), 1251 "
-                "(Cyrillic) or 1252 (Western)")
-      ->check(CLI::IsMember({1250, 1251, 1252}));
+                "Store the code page of the texts in logs, names and exports: 874 (Thai), 1250 (Central "
+                "European), 1251 (Cyrillic), 1252 (Western), 1253 (Greek), 1254 (Turkish), 1255 (Hebrew), "
+                "1256 (Arabic), 1257 (Baltic) or 1258 (Vietnamese)")
+      ->check(CLI::IsMember(std::vector<int>(std::begin(kKnownCodePages), std::end(kKnownCodePages))));
   g->footer(kExitCodes);
 
   std::vector<std::string> argv(args.rbegin(), args.rend());

@@ -6,6 +6,7 @@
 
 #include "common/codepage.h"
 #include "common/outside.h"
+#include "platform/system.h"  // PlainLocale, PrintingShell
 
 namespace rw::cli {
 
@@ -24,28 +25,6 @@ class StreamUi : public IUi {
  private:
   std::ostream& err_;
   TextEncoding text_;
-};
-
-// Local time formats for reports: dd.mm.yyyy and hh:mm:ss; "." as decimal separator unless the
-// machine's user has another (a Wine prefix's, when the tool follows a game there).
-class PlainLocale : public ILocale {
- public:
-  explicit PlainLocale(char decimalSeparator = '.') : decimal_(decimalSeparator) {}
-  char DecimalSeparator() override { return decimal_; }
-  std::string FormatDateTime(const LocalDateTime& t) override;
-
- private:
-  char decimal_;
-};
-
-// The shell's "open": the CLI prints what it would open.
-class PrintingShell : public IShell {
- public:
-  explicit PrintingShell(std::ostream& out) : out_(out) {}
-  bool Open(const std::string& target) override;
-
- private:
-  std::ostream& out_;
 };
 
 }  // namespace rw::cli

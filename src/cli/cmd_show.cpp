@@ -239,7 +239,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     const std::string path = JoinSystemPath(o.outDir, name);
     Status st = format == 0   ? SaveGridToXls(item.table, path, o.text.codePage)
                 : format == 1 ? SaveGridToCsv(item.table, path)
-                              : SaveGridToHtml(item.table, path);
+                              : SaveGridToHtml(item.table, path, {}, o.text.codePage);
     if (!st) {
       err << "export: " << st.error().Describe() << "\n";
       return kExitFailed;

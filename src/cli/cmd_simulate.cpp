@@ -64,9 +64,7 @@ struct Player {
   Monitor monitor;
 
   std::string LogPath() const {
-    const std::string label = monitor.window.Label(LabelId::Label11);
-    return JoinSystemPath(monitor.rt.LogFolder,
-                          monitor.rt.Text.HostFileName(label.substr(std::string("Log: ").size())));
+    return JoinSystemPath(monitor.rt.LogFolder, monitor.rt.Text.HostFileName(monitor.LastLogName()));
   }
 };
 

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -10,7 +9,6 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/harness.h"
-#include "cli/real_game.h"
 #include "cli/text.h"
 #include "common/files.h"
 #include "common/paths.h"
@@ -18,9 +16,7 @@
 #include "gamelink/memory_image.h"
 #include "gamelink/memory_link.h"
 #include "monitor/monitor.h"
-#include "platform/system.h"
-#include "platform/user.h"
-#include "shell/portable_registry.h"
+#include "platform/host.h"
 
 namespace rw::cli {
 namespace {
@@ -32,33 +28,16 @@ std::string HexAddress(std::uint32_t a) {
   return s;
 }
 
-// The folder that stands for the program's own folder (Temp\ and the default Logs): the user's
-// data folder, since an installed binary's folder is not writable.
-std::string DefaultProgramFolder() {
-  namespace fs = std::filesystem;
-  fs::path base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
-    base = x;
-  } else if (const char* home = std::getenv("HOME"); home && *home) {
-    base = fs::path(home) / ".local" / "share";
-  } else {
-    base = fs::temp_directory_path();
-  }
-  std::error_code ec;
-  fs::create_directories(base / "rinkwarden", ec);
-  return (base / "rinkwarden").string() + "/";
-}
-
 // Prints what a person watching the main window would notice.
 void ReportChanges(Monitor& m, std::ostream& out) {
   m.window.Subscribe([&m, &out](const WindowChange& c) {
     const TextEncoding& enc = m.rt.Text;
-    if (c.kind == WindowChange::Kind::Panel && c.which == 1) {
-      out << ShowText(m.window.Panel(1).substr(1), enc) << "\n";
-    } else if (c.kind == WindowChange::Kind::Label && (c.which == static_cast<int>(LabelId::Label1) ||
-                                                       c.which == static_cast<int>(LabelId::Label2) ||
-                                                       c.which == static_cast<int>(LabelId::Label3))) {
-      out << ShowText(m.window.Label(static_cast<LabelId>(c.which)), enc) << "\n";
+    if (c == WindowChange{StatusPanel::GameStatus}) {
+      out << ShowText(m.window.Panel(StatusPanel::GameStatus).substr(1), enc) << "\n";
+    } else if (const LabelId* label = std::get_if<LabelId>(&c);
+               label &&
+               (*label == LabelId::Label1 || *label == LabelId::Label2 || *label == LabelId::Label3)) {
+      out << ShowText(m.window.Label(*label), enc) << "\n";
     }
   });
 }
@@ -103,37 +82,37 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     user = std::move(*name);
   }
 
-  const std::string programFolder = o.programFolder.empty() ? DefaultProgramFolder()
-                                    : (o.programFolder.back() == '/' || o.programFolder.back() == '\\')
-                                        ? o.programFolder
-                                        : o.programFolder + "/";
-  // The game source: the simulator, a memory image, or (with neither) the real game.
+  HostOptions hostOptions;
+  hostOptions.programFolder = o.programFolder;
+  hostOptions.errors = &err;
+  hostOptions.shellOutput = &out;
+  // The game source: the simulator, a memory image, or (with neither) the real game. A simulated
+  // game's files lie below the program folder, and its documents folder (where the game keeps
+  // its saves) stands in for the user's.
+  const bool realGame = !o.simulate && o.imageFile.empty();
+  hostOptions.realGame = realGame;
+  hostOptions.gameExe = o.gameExe;
+
   std::unique_ptr<sim::GameSimulator> simulator;
   MemoryGameLink imageLink;
   IGameLink* link = &imageLink;
-  std::string documents;
-  const bool realGame = !o.simulate && o.imageFile.empty();
-  Host host;
   if (realGame) {
-    host = MakeRealGameHost(RealGameOptions{o.programFolder, programFolder, o.gameExe}, out, err);
-    if (!host.link) {
-      err << "watch: " << host.noLinkReason << "\n";
-      return kExitUsage;
-    }
-    link = host.link.get();
+    // The host finds the game below.
   } else if (o.simulate) {
+    HostOptions quiet = hostOptions;
+    quiet.errors = nullptr;
     auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
     if (!chosen) {
       err << "watch: " << chosen.error().Describe() << "\n";
       return chosen.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
     }
-    auto game = SetUpSimulatedGame(std::move(*chosen), programFolder + "sim", 2007);
+    auto game = SetUpSimulatedGame(std::move(*chosen), MakeHost(quiet).programFolder + "sim", 2007);
     if (!game) {
       err << "watch: " << game.error().Describe() << "\n";
       return kExitFailed;
     }
     simulator = std::move(game->simulator);
-    documents = game->documentsFolder;
+    hostOptions.documentsFolder = game->documentsFolder;
     link = &simulator->Link();
   } else {
     auto image = LoadMemoryImageFile(o.imageFile);
@@ -153,28 +132,28 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     }
   }
 
-  PortableMachineValues machine = HostMachineValues();
-  if (!documents.empty()) machine.documentsFolder = documents;
-  PortableRegistry portableRegistry(realGame ? std::string() : DefaultPortableStoreFolder(), machine, err);
+  Host host = MakeHost(hostOptions);
+  if (realGame) {
+    if (!host.link) {
+      err << "watch: " << host.noLinkReason << "\n";
+      return kExitUsage;
+    }
+    link = host.link.get();
+  }
   StreamUi ui(err, o.text);
-  SystemClock systemClock;
-  PrintingShell printingShell(out);
-  PlainLocale plainLocale;
   GameEndRecord current;
   MonitorOps ops = MakeDefaultOps();
   ops.SaveLog = [save = ops.SaveLog, &current](Monitor& m) {
-    current.log = save(m);
-    return *current.log;
+    auto written = save(m);
+    current.log = written ? Status::Ok() : Status(written.error());
+    return written;
   };
   ops.SaveStat = [save = ops.SaveStat, &current](Monitor& m) {
     current.stat = save(m);
     return *current.stat;
   };
-  // The real game goes with the machine's own registry, shell and locale.
-  Monitor monitor(realGame ? MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
-                                        host.programFolder, host.win9x, o.text}
-                           : MonitorEnv{*link, portableRegistry, ui, systemClock, printingShell, plainLocale,
-                                        programFolder, false, o.text},
+  Monitor monitor(MonitorEnv{*link, *host.registry, ui, *host.clock, *host.shell, *host.locale,
+                             host.programFolder, host.win9x, o.text},
                   ops);
   ReportChanges(monitor, out);
 

@@ -5,10 +5,11 @@
 // system wants them). On Windows that code page is the system's ANSI code page; elsewhere it is a
 // setting of the settings store ("TextCodePage", docs/settings-store.md).
 //
-// Tables exist for the three code pages the game's players use: 1250 (Central European), 1251
-// (Cyrillic) and 1252 (Western). A byte that its code page leaves undefined maps to the C1 control
-// of the same value (U+0081 for 0x81) and back, as Windows maps it, so converting a text to UTF-8
-// and back gives every byte again.
+// Tables exist for the single-byte ANSI code pages of Windows: 874 (Thai) and 1250 to 1258 (Central
+// European, Cyrillic, Western, Greek, Turkish, Hebrew, Arabic, Baltic, Vietnamese). A byte that
+// its code page leaves undefined maps to the C1 control of the same value (U+0081 for 0x81) and
+// back, as Windows maps it, so converting a text to UTF-8 and back gives every byte again (the
+// few undefined bytes above 0x9F map to the Latin-1 character of their value, for the same end).
 
 #include <string>
 #include <string_view>
@@ -19,9 +20,10 @@ namespace rw {
 
 inline constexpr int kDefaultTextCodePage = 1252;
 
-// 1250, 1251 and 1252.
+// The code pages that have a table, for option checks and messages.
+inline constexpr int kKnownCodePages[] = {874, 1250, 1251, 1252, 1253, 1254, 1255, 1256, 1257, 1258};
+inline constexpr const char* kKnownCodePagesText = "874 or 1250 to 1258";
 bool IsKnownCodePage(int codePage);
-inline constexpr const char* kKnownCodePagesText = "1250, 1251 or 1252";
 
 // The character of one byte. A code page without a table reads as 1252.
 char32_t CodePointOf(unsigned char byte, int codePage);

@@ -52,8 +52,19 @@ LocalDateTime FromOleDate(double ole) {
   const double ms = std::nearbyint(ole * static_cast<double>(kMsPerDay));
   const auto total = static_cast<std::int64_t>(ms);
   const std::int64_t absTotal = total < 0 ? -total : total;
-  const std::int64_t msOfDay = absTotal % kMsPerDay;
-  const std::int64_t days = total / kMsPerDay;
+  std::int64_t msOfDay = absTotal % kMsPerDay;
+  std::int64_t days = total / kMsPerDay;
+  if (ole < 0) {
+    // The whole part names the day and the fraction counts forward from its midnight, so a time
+    // that rounds up to a whole day is the next day's midnight: -1.9999999999 is 1899-12-30
+    // 00:00, not 1899-12-28 (which the scaled total alone cannot tell from -2.0).
+    days = static_cast<std::int64_t>(std::trunc(ole));
+    msOfDay = absTotal + days * kMsPerDay;  // days <= 0; never negative, at most a whole day
+    if (msOfDay >= kMsPerDay) {
+      ++days;
+      msOfDay -= kMsPerDay;
+    }
+  }
   CivilFromDays(days + kOleEpochDays, t.year, t.month, t.day);
   t.hour = static_cast<int>(msOfDay / 3'600'000);
   t.minute = static_cast<int>(msOfDay / 60'000 % 60);

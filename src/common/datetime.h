@@ -20,7 +20,8 @@ std::int64_t DaysSinceOleEpoch(int year, int month, int day);
 double ToOleDate(const LocalDateTime& t);
 
 // The local date-time an OLE date denotes, to the nearest millisecond. For values before the
-// epoch the day part carries the sign and the fraction is the time of day, as OLE defines it.
+// epoch the day part carries the sign and the fraction is the time of day, as OLE defines it;
+// on either side a time that rounds up to midnight is the start of the next day.
 LocalDateTime FromOleDate(double ole);
 
 // "dd_mm_yy__hh_nn_ss": the time stamp in the names of logs and statistics files.

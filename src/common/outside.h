@@ -3,6 +3,7 @@
 // registry: the clock, message boxes and the "Please wait" window, the beep, the shell and the
 // user's locale. Front ends supply real implementations; tests supply recording fakes.
 
+#include <optional>
 #include <string>
 
 #include "common/datetime.h"
@@ -43,6 +44,23 @@ class ILocale {
   // The local date in the user's short date format, a blank and the time in the user's long
   // time format; a value at exactly midnight shows the date only.
   virtual std::string FormatDateTime(const LocalDateTime& t) = 0;
+};
+
+// The common open-file dialog as the system uses it.
+struct OpenFileRequest {
+  std::string filter;            // pairs "description|pattern", e.g. "*.log|*.log"
+  std::string defaultExtension;  // added when the typed name has none, e.g. "log"
+  bool mustExist = true;         // the file and its path must exist
+  bool hideReadOnly = true;      // no "open as read-only" box
+};
+
+// The file and folder pickers. Each is modal and returns the chosen system path, or nullopt
+// when the user cancels.
+class IDialogs {
+ public:
+  virtual ~IDialogs() = default;
+  virtual std::optional<std::string> OpenFile(const OpenFileRequest& request) = 0;
+  virtual std::optional<std::string> PickFolder(const std::string& title) = 0;
 };
 
 }  // namespace rw

@@ -23,7 +23,9 @@ constexpr std::uint32_t kPlayerTeamStride = 400;
 std::string ReadValue(IGameLink& link, MainWindowState& window, std::uint64_t address, int size) {
   const bool fits = address + static_cast<std::uint64_t>(size) <= 0x1'0000'0000ull;
   std::string buf;
-  ReadNHLMem(link, window, static_cast<std::uint32_t>(address), fits ? size : 0, buf);
+  ReadNHLMem(
+      link, [&window](bool running) { window.ShowGameStatus(running); }, static_cast<std::uint32_t>(address),
+      fits ? size : 0, buf);
   return buf;
 }
 

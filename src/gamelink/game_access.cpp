@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "model/main_window.h"
-
 namespace rw {
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
@@ -43,18 +41,18 @@ std::size_t ReadInto(IGameProcess& process, std::uint32_t address, std::size_t s
   return count;
 }
 
-int ReadNHLMem(IGameLink& link, MainWindowState& window, std::uint32_t address, int size,
+int ReadNHLMem(IGameLink& link, const GameStatusSink& status, std::uint32_t address, int size,
                std::string& buffer) {
   const std::size_t n = size > 0 ? static_cast<std::size_t>(size) : 0;
   buffer.assign(n, '\0');
   auto process = OpenGameProcess(link);
   if (!process) {
-    window.SetPanel(1, kStatusNotRunning);
+    if (status) status(false);
     return 0;
   }
   const std::size_t count = ReadInto(*process, address, n, buffer);
   process.reset();
-  window.SetPanel(1, kStatusRunning);
+  if (status) status(true);
   return static_cast<int>(count);
 }
 

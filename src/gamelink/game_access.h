@@ -3,6 +3,7 @@
 // No handle is held between operations: each opens the process afresh.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,19 +12,19 @@
 
 namespace rw {
 
-class MainWindowState;
-
-inline constexpr const char* kStatusRunning = " NHL07 status: Running";
-inline constexpr const char* kStatusNotRunning = " NHL07 status: Not Running";
+// Told after each ReadNHLMem whether the game's process could be opened; the main window shows
+// it in status panel 1.
+using GameStatusSink = std::function<void(bool running)>;
 
 // The game's process when its window (class "WINCLASS1", title "NHL07") exists and the
 // process can be opened; nullptr otherwise.
 std::unique_ptr<IGameProcess> OpenGameProcess(IGameLink& link);
 
 // Reads `size` bytes at `address`. The buffer is always `size` bytes long afterwards, the game's
-// bytes first and zeros past the count read. Rewrites status panel 1: " NHL07 status: Not
-// Running" when the process cannot be opened, else " NHL07 status: Running". Returns the count.
-int ReadNHLMem(IGameLink& link, MainWindowState& window, std::uint32_t address, int size,
+// bytes first and zeros past the count read. Tells `status` whether the process could be
+// opened (false: " NHL07 status: Not Running", true: " NHL07 status: Running" in status panel
+// 1), after the read. Returns the count.
+int ReadNHLMem(IGameLink& link, const GameStatusSink& status, std::uint32_t address, int size,
                std::string& buffer);
 
 // The folder of the game's executable: its path up to and including the last "\" or ":";

@@ -1,5 +1,6 @@
 #include "gui/app.h"
 
+#include "logs/log_reader.h"
 #include "platform/text_code_page.h"
 
 namespace rw::gui {
@@ -25,12 +26,8 @@ bool GuiApp::Start(int showCmd, unsigned tickMs) {
 
   if (!wait_.Create(frame_.Handle())) return false;
   ui_.SetPleaseWait(&wait_);
-  auto check = [this](const std::string& own, const std::string& opp) {
-    std::optional<LogCheckResult> result;
-    monitor_.RunCommand([&] { result = monitor_.CheckLogsCommand(own, opp); });
-    return result;
-  };
-  if (!logCheck_.Create(frame_.Handle(), env_.dialogs, check)) return false;
+  auto check = [this] { monitor_.RunCommand([this] { monitor_.LogCheck().Check(); }); };
+  if (!logCheck_.Create(frame_.Handle(), monitor_.LogCheck(), env_.dialogs, check)) return false;
   if (!settings_.Create(frame_.Handle(), monitor_.Settings(), env_.dialogs)) return false;
 
   frame_.ShowWithPlacement(monitor_.WindowShown(frame_.Placement()), showCmd);
@@ -63,7 +60,9 @@ void GuiApp::Command(CommandId id) {
       monitor_.RunCommand([this] { monitor_.MailLog(); });
       break;
     case CommandId::LoadLog:
-      if (auto path = env_.dialogs.OpenLog(main)) monitor_.RunCommand([&] { monitor_.LoadLog(*path); });
+      // The dialog first, outside the core's guard: ticks go on while it is open.
+      if (auto path = env_.dialogs.OpenFile(LogOpenFileRequest()))
+        monitor_.RunCommand([&] { monitor_.LoadLog(*path); });
       break;
     case CommandId::ManualSave:
       monitor_.RunCommand([this] { monitor_.ManualStatSave(); });

@@ -21,7 +21,7 @@ struct GuiEnv {
   IShell& shell;
   ILocale& locale;
   IClock& clock;
-  IFileDialogs& dialogs;
+  IDialogs& dialogs;
   std::string programFolder;  // system path, with its trailing "\"
   bool win9x = false;
 };

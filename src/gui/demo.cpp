@@ -43,7 +43,7 @@ Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std:
   return demo;
 }
 
-GuiEnv Demo::Env(IFileDialogs& dialogs) {
+GuiEnv Demo::Env(IDialogs& dialogs) {
   return GuiEnv{simulator_->Link(),
                 playerRegistry_,
                 shell_,
@@ -60,10 +60,8 @@ void Demo::Attach(GuiApp& app) {
 }
 
 std::string Demo::PlayerLog(const Monitor& m) const {
-  // The log's name is the text of status panel 2 after its leading blank.
-  const std::string& panel = m.window.Panel(2);
-  if (m.GameEndsHandled() == 0 || panel.size() < 2) return {};
-  return JoinSystemPath(m.rt.LogFolder, panel.substr(1));
+  if (m.GameEndsHandled() == 0 || m.LastLogName().empty()) return {};
+  return JoinSystemPath(m.rt.LogFolder, m.LastLogName());
 }
 
 Status Demo::TamperedCopy(const std::string& from, const std::string& to, int table, std::int32_t col,
@@ -95,8 +93,9 @@ void Demo::AfterTick(GuiApp& app) {
   const std::string own = PlayerLog(app.Core()), opp = PlayerLog(*opponent_);
   if (own.empty() || opp.empty()) return;
   filled_ = true;
-  app.LogCheck().OwnField().SetText(own);
-  app.LogCheck().OpponentField().SetText(opp);
+  app.Core().LogCheck().ChooseOwn(own);
+  app.Core().LogCheck().ChooseOpponent(opp);
+  app.LogCheck().Sync();
 }
 
 }  // namespace rw::gui

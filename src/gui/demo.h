@@ -26,7 +26,7 @@ class Demo {
                                             std::uint32_t seed = 2007);
 
   // The surroundings of the player's program: the simulated game and a settings store of its own.
-  GuiEnv Env(IFileDialogs& dialogs);
+  GuiEnv Env(IDialogs& dialogs);
   // Attaches to a started program: each tick plays one game event after the monitors' ticks.
   void Attach(GuiApp& app);
 

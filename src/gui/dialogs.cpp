@@ -103,22 +103,25 @@ void PleaseWaitWindow::Hide() {
 
 // ---- LogCheckWindow
 
-bool LogCheckWindow::Create(HWND owner, IFileDialogs& dialogs, CheckFn check) {
+bool LogCheckWindow::Create(HWND owner, LogCheckDialog& logic, IDialogs& dialogs,
+                            std::function<void()> runCheck) {
+  logic_ = &logic;
   dialogs_ = &dialogs;
-  checkFn_ = std::move(check);
+  runCheck_ = std::move(runCheck);
   // A single, non-resizable border with the system menu only.
-  if (!CreateFrame("RinkwardenLogCheck", kCaption, 436, 405, WS_POPUP | WS_CAPTION | WS_SYSMENU, owner,
-                   owner))
+  if (!CreateFrame("RinkwardenLogCheck", LogCheckDialog::kCaption, 436, 405,
+                   WS_POPUP | WS_CAPTION | WS_SYSMENU, owner, owner))
     return false;
   defaultId_ = kCheckButton;
   constexpr DWORD field = WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY;
-  Add("STATIC", "Your Rinkwarden Log:", 0, -1, 6, 4, 423, 15);
+  Add("STATIC", LogCheckDialog::kOwnLabel, 0, -1, 6, 4, 423, 15);
   own_.Attach(Add("EDIT", "", field, kOwnField, 6, 19, 401, 21, WS_EX_CLIENTEDGE));
   ownButton_.Attach(Add("BUTTON", "...", WS_TABSTOP | BS_PUSHBUTTON, kOwnButton, 407, 19, 22, 21));
-  Add("STATIC", "Opponent Rinkwarden Log:", 0, -1, 6, 45, 423, 15);
+  Add("STATIC", LogCheckDialog::kOpponentLabel, 0, -1, 6, 45, 423, 15);
   opp_.Attach(Add("EDIT", "", field, kOppField, 6, 60, 401, 21, WS_EX_CLIENTEDGE));
   oppButton_.Attach(Add("BUTTON", "...", WS_TABSTOP | BS_PUSHBUTTON, kOppButton, 407, 60, 22, 21));
-  check_.Attach(Add("BUTTON", "Check Logs", WS_TABSTOP | BS_DEFPUSHBUTTON, kCheckButton, 339, 86, 90, 24));
+  check_.Attach(Add("BUTTON", LogCheckDialog::kCheckButton, WS_TABSTOP | BS_DEFPUSHBUTTON, kCheckButton, 339,
+                    86, 90, 24));
   memo_.Attach(
       Add("EDIT", "",
           WS_TABSTOP | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL | WS_VSCROLL | WS_HSCROLL,
@@ -128,7 +131,19 @@ bool LogCheckWindow::Create(HWND owner, IFileDialogs& dialogs, CheckFn check) {
   return true;
 }
 
+void LogCheckWindow::Sync() {
+  own_.SetText(logic_->OwnPath());
+  opp_.SetText(logic_->OpponentPath());
+}
+
+void LogCheckWindow::OnCancel() {
+  logic_->Close();
+  Close();
+}
+
 void LogCheckWindow::ShowCentred(HWND owner) {
+  logic_->Show();
+  Sync();
   RECT r;
   GetWindowRect(Handle(), &r);
   const POINT p = CentredOrigin(owner, r.right - r.left, r.bottom - r.top);
@@ -137,6 +152,8 @@ void LogCheckWindow::ShowCentred(HWND owner) {
 }
 
 void LogCheckWindow::ShowModeless(HWND centreOn) {
+  logic_->Show();
+  Sync();
   RECT r;
   GetWindowRect(Handle(), &r);
   const POINT p = CentredOrigin(centreOn, r.right - r.left, r.bottom - r.top);
@@ -149,7 +166,12 @@ void LogCheckWindow::OnCommand(int id, int code) {
     case kOwnButton:
     case kOppButton:
       // One open dialog for both fields; a cancelled dialog changes nothing.
-      if (auto path = dialogs_->OpenLog(Handle())) (id == kOwnButton ? own_ : opp_).SetText(*path);
+      if (id == kOwnButton) {
+        logic_->BrowseOwn(*dialogs_);
+      } else {
+        logic_->BrowseOpponent(*dialogs_);
+      }
+      Sync();
       break;
     case kCheckButton:
       RunCheck();
@@ -161,15 +183,15 @@ void LogCheckWindow::OnCommand(int id, int code) {
 
 void LogCheckWindow::RunCheck() {
   memo_.SetText("");
-  auto result = checkFn_(own_.Text(), opp_.Text());
-  if (!result || result->outcome != LogCheckOutcome::Report) return;
-  // All lines at once, so the memo paints one report.
-  memo_.SetText(JoinLines(result->lines));
+  UpdateWindow(memo_.Handle());
+  runCheck_();
+  // All lines at once, so the memo paints one report; a refusal leaves it empty.
+  memo_.SetText(JoinLines(logic_->Memo()));
 }
 
 // ---- SettingsWindow
 
-bool SettingsWindow::Create(HWND owner, SettingsDialog& logic, IFileDialogs& dialogs) {
+bool SettingsWindow::Create(HWND owner, SettingsDialog& logic, IDialogs& dialogs) {
   logic_ = &logic;
   dialogs_ = &dialogs;
   if (!CreateFrame("RinkwardenSettings", SettingsDialog::kCaption, 340, 258,
@@ -268,7 +290,7 @@ void SettingsWindow::OnCommand(int id, int code) {
       Sync();
       break;
     case kFolderButton:
-      logic_->ChooseFolder(dialogs_->PickFolder(Handle(), SettingsDialog::kPickerTitle));
+      logic_->BrowseFolder(*dialogs_);
       Sync();
       break;
     case kApply:

@@ -11,7 +11,7 @@
 
 #include "gui/win.h"
 #include "gui/win_ui.h"
-#include "logs/log_check.h"
+#include "logs/log_check_dialog.h"
 #include "shell/settings.h"
 
 namespace rw::gui {
@@ -65,12 +65,13 @@ class LogCheckWindow : public DialogWindow {
  public:
   static constexpr const char* kCaption = "Check Rinkwarden Logs";
   enum Id { kOwnField = 101, kOwnButton, kOppField, kOppButton, kCheckButton, kMemo };
-  // Runs the check on two paths through the core; nullopt when it could not run now.
-  using CheckFn = std::function<std::optional<LogCheckResult>(const std::string&, const std::string&)>;
 
-  bool Create(HWND owner, IFileDialogs& dialogs, CheckFn check);
+  // `runCheck` runs the logic's check under the core's guard (a refused run does nothing).
+  bool Create(HWND owner, LogCheckDialog& logic, IDialogs& dialogs, std::function<void()> runCheck);
   // Shows the window without a modal loop (tests drive it through its controls).
   void ShowModeless(HWND centreOn);
+  // The fields show the logic's paths again (after the logic was told of other paths).
+  void Sync();
 
   const Edit& OwnField() const { return own_; }
   const Edit& OpponentField() const { return opp_; }
@@ -83,10 +84,12 @@ class LogCheckWindow : public DialogWindow {
 
  private:
   void OnCommand(int id, int code) override;
+  void OnCancel() override;
   void RunCheck();
 
-  IFileDialogs* dialogs_ = nullptr;
-  CheckFn checkFn_;
+  LogCheckDialog* logic_ = nullptr;
+  IDialogs* dialogs_ = nullptr;
+  std::function<void()> runCheck_;
   Edit own_, opp_, memo_;
   Button ownButton_, oppButton_, check_;
   UniqueFont memoFont_;
@@ -95,7 +98,7 @@ class LogCheckWindow : public DialogWindow {
 class SettingsWindow : public DialogWindow {
  public:
   enum Id { kXls = 201, kCsv, kHtml, kFolderField, kFolderButton, kCancel = IDCANCEL, kApply = IDOK };
-  bool Create(HWND owner, SettingsDialog& logic, IFileDialogs& dialogs);
+  bool Create(HWND owner, SettingsDialog& logic, IDialogs& dialogs);
   // "Showing the dialog": the logic's Show, then the controls follow it.
   void ShowModeless(HWND centreOn);
   void ShowCentred(HWND owner);
@@ -114,7 +117,7 @@ class SettingsWindow : public DialogWindow {
   void Prepare();
 
   SettingsDialog* logic_ = nullptr;
-  IFileDialogs* dialogs_ = nullptr;
+  IDialogs* dialogs_ = nullptr;
   std::array<Button, 3> choices_;
   Edit folder_;
   Button folderButton_, apply_, cancel_;

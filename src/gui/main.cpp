@@ -47,7 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
   rw::HostOptions options;
   options.errors = &notices;
   rw::Host host = rw::MakeHost(options);
-  rw::gui::WinFileDialogs dialogs;
+  rw::gui::WinDialogs dialogs;
 
   if (demoMode) {
     char temp[MAX_PATH] = {};
@@ -67,6 +67,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
     }
     rw::gui::GuiApp app((*demo)->Env(dialogs));
     if (!app.Start(showCmd, 250)) return 1;
+    dialogs.SetMainWindow(app.Frame().Handle());
     (*demo)->Attach(app);
     return app.Run();
   }
@@ -78,5 +79,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
   rw::gui::GuiApp app(rw::gui::GuiEnv{*host.link, *host.registry, *host.shell, *host.locale, *host.clock,
                                       dialogs, host.programFolder, host.win9x});
   if (!app.Start(showCmd)) return 1;
+  dialogs.SetMainWindow(app.Frame().Handle());
   return app.Run();
 }

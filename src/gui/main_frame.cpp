@@ -73,7 +73,7 @@ void MainFrame::CreateControls(HICON) {
   // Group boxes under everything they frame, so they never paint over a grid or a label.
   for (auto& g : groups_)
     SetWindowPos(g.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  for (int p = 0; p < 3; ++p) status_.SetPanelText(p, state_.Panel(p));
+  for (int p = 0; p < kPanelCount; ++p) status_.SetPanelText(p, state_.Panel(static_cast<StatusPanel>(p)));
 
   const ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'M', kFirstCommandId + static_cast<int>(CommandId::Mail)},
@@ -151,24 +151,18 @@ void MainFrame::ApplyFonts() {
 
 void MainFrame::OnChange(const WindowChange& c) {
   if (!Handle()) return;
-  switch (c.kind) {
-    case WindowChange::Kind::Grid:
-      grids_[static_cast<std::size_t>(c.which)].Refresh(dpi_);
-      break;
-    case WindowChange::Kind::Label:
-      labels_[static_cast<std::size_t>(c.which)].SetText(state_.Label(static_cast<LabelId>(c.which)));
-      break;
-    case WindowChange::Kind::Panel:
-      status_.SetPanelText(c.which, state_.Panel(c.which));
-      break;
-    case WindowChange::Kind::Command:
-      toolbar_.EnableButton(kFirstCommandId + c.which, state_.Enabled(static_cast<CommandId>(c.which)));
-      break;
-    case WindowChange::Kind::PlayerGridVisible:
-      grids_[static_cast<std::size_t>(GridId::PlayerGrid)].View().Show(state_.PlayerGridVisible());
-      // The roster read that follows blocks the thread: show the change now.
-      UpdateWindow(Handle());
-      break;
+  if (const GridId* grid = std::get_if<GridId>(&c)) {
+    grids_[static_cast<std::size_t>(*grid)].Refresh(dpi_);
+  } else if (const LabelId* label = std::get_if<LabelId>(&c)) {
+    labels_[static_cast<std::size_t>(*label)].SetText(state_.Label(*label));
+  } else if (const StatusPanel* panel = std::get_if<StatusPanel>(&c)) {
+    status_.SetPanelText(static_cast<int>(*panel), state_.Panel(*panel));
+  } else if (const CommandId* command = std::get_if<CommandId>(&c)) {
+    toolbar_.EnableButton(kFirstCommandId + static_cast<int>(*command), state_.Enabled(*command));
+  } else if (std::holds_alternative<PlayerGridVisibility>(c)) {
+    grids_[static_cast<std::size_t>(GridId::PlayerGrid)].View().Show(state_.PlayerGridVisible());
+    // The roster read that follows blocks the thread: show the change now.
+    UpdateWindow(Handle());
   }
 }
 

@@ -37,37 +37,37 @@ void WinUi::HidePleaseWait() {
   if (pleaseWait_) pleaseWait_->Hide();
 }
 
-std::optional<std::optional<std::string>> WinFileDialogs::Queued() {
-  ++asked;
-  if (nextAnswers.empty()) return std::nullopt;
-  auto answer = std::move(nextAnswers.front());
-  nextAnswers.pop_front();
-  return answer;
+HWND WinDialogs::Owner() const {
+  HWND active = GetActiveWindow();
+  return active && IsWindowVisible(active) ? active : main_;
 }
 
-std::optional<std::string> WinFileDialogs::OpenLog(HWND owner) {
-  if (auto queued = Queued()) return *queued;
+std::optional<std::string> WinDialogs::OpenFile(const OpenFileRequest& request) {
+  // "name|pattern|name|pattern" becomes the dialog's "name\0pattern\0...\0\0".
+  std::string filter = request.filter;
+  for (char& c : filter)
+    if (c == '|') c = '\0';
+  filter.push_back('\0');
+  filter.push_back('\0');
   char file[MAX_PATH * 4] = {};
-  // "*.log|*.log": one entry whose name and pattern are both "*.log".
-  static const char filter[] = "*.log\0*.log\0";
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = filter;
+  ofn.hwndOwner = Owner();
+  ofn.lpstrFilter = filter.c_str();
   ofn.nFilterIndex = 1;
   ofn.lpstrFile = file;
   ofn.nMaxFile = sizeof file;
-  ofn.lpstrDefExt = "log";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
+  ofn.lpstrDefExt = request.defaultExtension.empty() ? nullptr : request.defaultExtension.c_str();
+  ofn.Flags = OFN_EXPLORER | (request.mustExist ? OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST : 0) |
+              (request.hideReadOnly ? OFN_HIDEREADONLY : 0);
   if (!GetOpenFileNameA(&ofn)) return std::nullopt;
   return std::string(file);
 }
 
-std::optional<std::string> WinFileDialogs::PickFolder(HWND owner, const std::string& title) {
-  if (auto queued = Queued()) return *queued;
+std::optional<std::string> WinDialogs::PickFolder(const std::string& title) {
   char name[MAX_PATH] = {};
   BROWSEINFOA bi{};
-  bi.hwndOwner = owner;
+  bi.hwndOwner = Owner();
   bi.pszDisplayName = name;
   bi.lpszTitle = title.c_str();
   bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;

@@ -1,9 +1,8 @@
 #pragma once
 // The core's outside world as the desktop program shows it: modal MessageBoxA boxes, the
-// system's default beep, the "Please wait" window; and the two file dialogs (open a log, pick a
-// folder) with a "next answer" queue, so a test answers a dialog without a window appearing.
+// system's default beep, the "Please wait" window, and the two file dialogs (open a log, pick a
+// folder).
 
-#include <deque>
 #include <optional>
 #include <string>
 
@@ -33,27 +32,17 @@ class WinUi : public IUi {
   int shown_ = 0;
 };
 
-class IFileDialogs {
+// The common open-file dialog and the folder picker, owned by whichever of our windows is
+// active. Tests answer through a fake of IDialogs instead.
+class WinDialogs : public IDialogs {
  public:
-  virtual ~IFileDialogs() = default;
-  // The open dialog for a log: filter "*.log|*.log", default extension "log", file and path
-  // must exist, read-only box hidden. nullopt when the user cancels.
-  virtual std::optional<std::string> OpenLog(HWND owner) = 0;
-  // The folder picker with a title; nullopt when the user cancels.
-  virtual std::optional<std::string> PickFolder(HWND owner, const std::string& title) = 0;
-};
-
-class WinFileDialogs : public IFileDialogs {
- public:
-  std::optional<std::string> OpenLog(HWND owner) override;
-  std::optional<std::string> PickFolder(HWND owner, const std::string& title) override;
-
-  // Test hook: each queued answer is returned by the next dialog instead of showing it.
-  std::deque<std::optional<std::string>> nextAnswers;
-  int asked = 0;
+  void SetMainWindow(HWND main) { main_ = main; }
+  std::optional<std::string> OpenFile(const OpenFileRequest& request) override;
+  std::optional<std::string> PickFolder(const std::string& title) override;
 
  private:
-  std::optional<std::optional<std::string>> Queued();
+  HWND Owner() const;
+  HWND main_ = nullptr;
 };
 
 }  // namespace rw::gui

@@ -103,20 +103,25 @@ void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const
 
 }  // namespace
 
+std::string MissingLogText(const std::string& path) {
+  return "File " + path + " not exist.";
+}
+
 LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const std::string& opponentPath,
                          IUi& ui, ILocale& locale, const TextEncoding& text) {
   LogCheckResult result;
 
   for (const std::string* p : {&ownPath, &opponentPath}) {
     if (!FileExists(*p)) {
-      ui.ShowMessage("File " + text.TextOfHostName(*p) + " not exist.", kWarningCaption,
-                     MessageIcon::Warning);
+      result.refusal = MissingLogText(text.TextOfHostName(*p));
+      ui.ShowMessage(result.refusal, kWarningCaption, MessageIcon::Warning);
       result.outcome = LogCheckOutcome::MissingFile;
       return result;
     }
   }
   if (ownPath == opponentPath) {
-    ui.ShowMessage("Select random files of log.", kWarningCaption, MessageIcon::Warning);
+    result.refusal = kSameLogText;
+    ui.ShowMessage(result.refusal, kWarningCaption, MessageIcon::Warning);
     result.outcome = LogCheckOutcome::SamePath;
     return result;
   }
@@ -147,8 +152,8 @@ LogCheckResult CompareLoadedLogs(const LogUnderCheck& ownLog, const LogUnderChec
     return result;
   }
   if (a.HomeAbbr != b.HomeAbbr || a.AwayAbbr != b.AwayAbbr) {
-    ui.ShowMessage("You can not check this logs, because teams name not equals.", kWarningCaption,
-                   MessageIcon::Warning);
+    result.refusal = kTeamsDifferText;
+    ui.ShowMessage(result.refusal, kWarningCaption, MessageIcon::Warning);
     result.outcome = LogCheckOutcome::TeamsDiffer;
     return result;
   }

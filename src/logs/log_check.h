@@ -58,6 +58,7 @@ inline constexpr std::size_t kMaxDifferingRows = 1000;
 
 struct LogCheckResult {
   LogCheckOutcome outcome = LogCheckOutcome::Report;
+  std::string refusal;             // the refusal's message text (MissingFile, SamePath, TeamsDiffer)
   std::vector<std::string> lines;  // the report, empty unless outcome is Report
   int warnings = 0, errors = 0, cheats = 0;
   LogCheckVerdict verdict = LogCheckVerdict::None;
@@ -71,6 +72,11 @@ struct LogCheckResult {
   bool OwnDamaged() const { return outcome == LogCheckOutcome::Report && !ownLoad; }
   bool OpponentDamaged() const { return outcome == LogCheckOutcome::Report && !opponentLoad; }
 };
+
+// The refusals' message texts (caption "Warning!", warning icon), exactly as players know them.
+std::string MissingLogText(const std::string& path);  // "File " + path + " not exist."
+inline constexpr char kSameLogText[] = "Select random files of log.";
+inline constexpr char kTeamsDifferText[] = "You can not check this logs, because teams name not equals.";
 
 // A line of 70 asterisks between the report's sections.
 inline const std::string kLogReportSeparator(70, '*');

@@ -87,7 +87,7 @@ std::array<std::string, kLogTableCount> DecodeLogTables(
 }
 
 Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tables, TLogHeader& header,
-                MainWindowState* window, IUi& ui, std::int32_t expectedVersion,
+                ILogDisplay* display, IUi& ui, std::int32_t expectedVersion,
                 std::array<std::string, kLogTableCount>* streamsOut) {
   // 1. Whatever happens next, no table keeps anything of an earlier log.
   for (TCellTable* t : tables) {
@@ -142,8 +142,8 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
   for (std::size_t k = 0; k < lengths.size(); ++k) lengths[k] = I32Field(block, kLogLengthsField + 4 * k);
 
   // 7-8. The label and the header record, Version last.
-  if (caller != LogCaller::LogCheckWindow && window) {
-    window->SetLabel(LabelId::Label11, "Log from " + user + ": " + FileNameOf(path));
+  if (caller != LogCaller::LogCheckWindow && display) {
+    display->SetLogLabel("Log from " + user + ": " + FileNameOf(path));
   }
   header.LogName = logName;
   header.User = user;
@@ -198,22 +198,16 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
   return Status::Ok();
 }
 
-Status LoadLogCommand(MainWindowState& window, const std::string& path, IUi& ui) {
+Status LoadLogCommand(const LogTables& tables, ILogDisplay& display, const std::string& path, IUi& ui) {
   TLogHeader unused;
-  const Status loaded = EnCoding(
-      LogCaller::MainWindow, path,
-      {&window.PlayerGrid, &window.PlayerStat, &window.StatGrid, &window.SummaryGrid, &window.RulesGrid},
-      unused, &window, ui);
-  for (GridId id :
-       {GridId::PlayerGrid, GridId::PlayerStat, GridId::StatGrid, GridId::SummaryGrid, GridId::RulesGrid}) {
-    window.TableChanged(id);
-  }
+  const Status loaded = EnCoding(LogCaller::MainWindow, path, tables, unused, &display, ui);
+  for (std::size_t k = 0; k < tables.size(); ++k) display.TableChanged(k);
   // The three steps below run even after a failed load, exactly as far as they can: a load
-  // that left PlayerGrid with fewer than 4 columns stops them at the first.
-  if (Status st = window.PlayerGrid.ColWidths(3, -1); !st) return loaded ? st : loaded;
-  window.TableChanged(GridId::PlayerGrid);
-  window.SetPanel(2, " " + path);
-  window.Enable(CommandId::Mail, true);
+  // that left the roster table with fewer than 4 columns stops them at the first.
+  if (Status st = tables[0]->ColWidths(3, -1); !st) return loaded ? st : loaded;
+  display.TableChanged(0);
+  display.SetCurrentLog(" " + path);
+  display.EnableMail();
   return loaded;
 }
 

@@ -69,16 +69,15 @@ std::string LogFileName(const std::string& user, const std::string& homeAbbr, co
   return SafeFileName(user + "__" + homeAbbr + "-" + awayAbbr + "__" + FileTimeStamp(at) + ".log");
 }
 
-Status SaveLog(MainWindowState& window, const RuntimeValues& rt, IClock& clock) {
-  window.Enable(CommandId::Mail, true);
+Result<std::string> SaveLog(const LogTables& tables, ILogDisplay& display, const RuntimeValues& rt,
+                            IClock& clock) {
+  display.EnableMail();
   const std::string name = LogFileName(rt.UserName, rt.HomeTeamAbbr, rt.AwayTeamAbbr, clock.Now());
 
   LogContents c;
-  const TCellTable* tables[kLogTableCount] = {&window.PlayerGrid, &window.PlayerStat, &window.StatGrid,
-                                              &window.SummaryGrid, &window.RulesGrid};
-  for (int k = 0; k < kLogTableCount; ++k) tables[k]->SaveCells(c.Streams[static_cast<std::size_t>(k)]);
+  for (std::size_t k = 0; k < tables.size(); ++k) tables[k]->SaveCells(c.Streams[k]);
 
-  window.SetLabel(LabelId::Label11, "Log: " + name);
+  display.SetLogLabel("Log: " + name);
 
   c.User = rt.UserName;
   c.HomeAbbr = rt.HomeTeamAbbr;
@@ -92,10 +91,10 @@ Status SaveLog(MainWindowState& window, const RuntimeValues& rt, IClock& clock) 
   if (!bytes) return bytes.error();
   // The header keeps the name in the code page; the host may want it in its own form (UTF-8).
   const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(name));
-  if (Status st = WriteFileAtomic(path, *bytes); !st) return st;
+  if (Status st = WriteFileAtomic(path, *bytes); !st) return st.error();
 
-  window.SetPanel(2, " " + name);
-  return Status::Ok();
+  display.SetCurrentLog(" " + name);
+  return name;
 }
 
 }  // namespace rw

@@ -1,7 +1,7 @@
 #pragma once
 // Writing the game log at the end of a game. The bytes are built by a pure function from
 // explicit inputs, so the format can be checked byte for byte without a clock or a disk;
-// SaveLog adds the clock, the main window's effects and the atomic write.
+// SaveLog adds the clock, what the main window shows of it and the atomic write.
 
 #include <array>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include "common/datetime.h"
 #include "common/outside.h"
 #include "common/result.h"
+#include "logs/log_display.h"
 #include "logs/log_format.h"
-#include "model/main_window.h"
 #include "model/runtime.h"
 
 namespace rw {
@@ -41,13 +41,15 @@ Result<Bytes> BuildLogBytes(const LogContents& contents);
 std::string LogFileName(const std::string& user, const std::string& homeAbbr, const std::string& awayAbbr,
                         const LocalDateTime& at);
 
-// Writes the log of the current game into rt.LogFolder. In this order: enables the mail
-// command, names the file from clock.Now(), saves the five tables' streams, sets the "Log:"
-// label to "Log: " + name, reads clock.Now() again for WrittenAt (GameEndAt is rt.GameEndTime),
-// builds the bytes and writes them atomically, then sets status panel 2 to " " + name. The file
-// is created under rt.Text.HostFileName(name); labels, panel and header keep the name itself.
-// A failed write returns the error (carrying the path and the system's reason) with the label
-// already changed and panel 2 untouched; an earlier file of that name is kept.
-Status SaveLog(MainWindowState& window, const RuntimeValues& rt, IClock& clock);
+// Writes the log of the current game from `tables` into rt.LogFolder and returns the file's
+// name. In this order: enables the mail command, names the file from clock.Now(), saves the
+// five tables' streams, sets the "Log:" label to "Log: " + name, reads clock.Now() again for
+// WrittenAt (GameEndAt is rt.GameEndTime), builds the bytes and writes them atomically, then
+// sets status panel 2 to " " + name. The file is created under rt.Text.HostFileName(name);
+// labels, panel, header and the returned name keep the name itself. A failed write returns the
+// error (carrying the path and the system's reason) with the label already changed and panel 2
+// untouched; an earlier file of that name is kept.
+Result<std::string> SaveLog(const LogTables& tables, ILogDisplay& display, const RuntimeValues& rt,
+                            IClock& clock);
 
 }  // namespace rw

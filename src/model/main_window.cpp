@@ -36,32 +36,37 @@ const TCellTable& MainWindowState::Grid(GridId id) const {
   return const_cast<MainWindowState*>(this)->Grid(id);
 }
 
+std::array<TCellTable*, kGridCount> MainWindowState::TablesInLogOrder() {
+  std::array<TCellTable*, kGridCount> tables{};
+  for (std::size_t k = 0; k < tables.size(); ++k) tables[k] = &Grid(kLogTableOrder[k]);
+  return tables;
+}
+
 void MainWindowState::SetLabel(LabelId id, std::string text) {
   auto& slot = labels_[static_cast<std::size_t>(id)];
   if (slot == text) return;
   slot = std::move(text);
-  Announce({WindowChange::Kind::Label, static_cast<int>(id)});
+  Announce(WindowChange{id});
 }
 
-void MainWindowState::SetPanel(int index, std::string text) {
-  if (index < 0 || index > 2) return;
-  auto& slot = panels_[static_cast<std::size_t>(index)];
+void MainWindowState::SetPanel(StatusPanel id, std::string text) {
+  auto& slot = panels_[static_cast<std::size_t>(id)];
   if (slot == text) return;
   slot = std::move(text);
-  Announce({WindowChange::Kind::Panel, index});
+  Announce(WindowChange{id});
 }
 
 void MainWindowState::Enable(CommandId id, bool on) {
   auto& slot = enabled_[static_cast<std::size_t>(id)];
   if (slot == on) return;
   slot = on;
-  Announce({WindowChange::Kind::Command, static_cast<int>(id)});
+  Announce(WindowChange{id});
 }
 
 void MainWindowState::ShowPlayerGrid(bool visible) {
   if (playerGridVisible_ == visible) return;
   playerGridVisible_ = visible;
-  Announce({WindowChange::Kind::PlayerGridVisible, 0});
+  Announce(WindowChange{PlayerGridVisibility{}});
 }
 
 void MainWindowState::Announce(const WindowChange& change) {

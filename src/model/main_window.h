@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "model/cell_table.h"
@@ -30,14 +31,35 @@ enum class CommandId {
   Help,        // RzToolButton6 "Help / Support"
   Exit,        // RzToolButton7 "Exit"
 };
+// The status bar's three panels, left to right.
+enum class StatusPanel {
+  RosterArchive,  // " " + the roster archive's path, once it exists
+  GameStatus,     // kStatusRunning or kStatusNotRunning
+  CurrentLog,     // " " + the log last written (its name) or loaded (its path)
+};
 inline constexpr int kCommandCount = 8;
 inline constexpr int kLabelCount = 7;
 inline constexpr int kGridCount = 5;
+inline constexpr int kPanelCount = 3;
 
-struct WindowChange {
-  enum class Kind { Grid, Label, Panel, Command, PlayerGridVisible } kind;
-  int which = 0;  // the GridId, LabelId, panel number (0..2) or CommandId, as an int
+// The five tables in the order a log stores them (tables 1 to 5: rosters, player statistics,
+// team statistics, game summary, rules). Writers, readers and views all take the order from here.
+inline constexpr std::array<GridId, kGridCount> kLogTableOrder = {
+    GridId::PlayerGrid, GridId::PlayerStat, GridId::StatGrid, GridId::SummaryGrid, GridId::RulesGrid};
+
+// Status panel 1's two texts: whether the game's process could be reached.
+inline constexpr const char* kStatusRunning = " NHL07 status: Running";
+inline constexpr const char* kStatusNotRunning = " NHL07 status: Not Running";
+
+// The roster table was shown or hidden (PlayerGridVisible() tells which).
+struct PlayerGridVisibility {
+  friend bool operator==(PlayerGridVisibility, PlayerGridVisibility) = default;
 };
+
+// What changed: a table, a label, a status panel, a command's enabled state or the roster
+// table's visibility. Compare with a value (`change == WindowChange{LabelId::Label1}`) or take
+// the kind with std::get_if.
+using WindowChange = std::variant<GridId, LabelId, StatusPanel, CommandId, PlayerGridVisibility>;
 
 class MainWindowState {
  public:
@@ -48,14 +70,20 @@ class MainWindowState {
   TCellTable RulesGrid, StatGrid, PlayerStat, SummaryGrid, PlayerGrid;
   TCellTable& Grid(GridId id);
   const TCellTable& Grid(GridId id) const;
-  void TableChanged(GridId id) { Announce({WindowChange::Kind::Grid, static_cast<int>(id)}); }
+  // The five tables in kLogTableOrder.
+  std::array<TCellTable*, kGridCount> TablesInLogOrder();
+  void TableChanged(GridId id) { Announce(WindowChange{id}); }
 
   const std::string& Label(LabelId id) const { return labels_[static_cast<std::size_t>(id)]; }
   void SetLabel(LabelId id, std::string text);
 
-  // Status bar panels 0 (roster archive), 1 (game status), 2 (current log); empty at start.
-  const std::string& Panel(int index) const { return panels_[static_cast<std::size_t>(index)]; }
-  void SetPanel(int index, std::string text);
+  // The status bar's panels; empty at start.
+  const std::string& Panel(StatusPanel id) const { return panels_[static_cast<std::size_t>(id)]; }
+  void SetPanel(StatusPanel id, std::string text);
+  // Status panel 1 after an attempt to reach the game's process.
+  void ShowGameStatus(bool running) {
+    SetPanel(StatusPanel::GameStatus, running ? kStatusRunning : kStatusNotRunning);
+  }
 
   bool Enabled(CommandId id) const { return enabled_[static_cast<std::size_t>(id)]; }
   void Enable(CommandId id, bool on);
@@ -73,7 +101,7 @@ class MainWindowState {
   void Announce(const WindowChange& change);
 
   std::array<std::string, kLabelCount> labels_;
-  std::array<std::string, 3> panels_;
+  std::array<std::string, kPanelCount> panels_;
   std::array<bool, kCommandCount> enabled_{};
   bool playerGridVisible_ = true;
   std::vector<Listener> listeners_;

@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "gamelink/game_access.h"
 #include "logs/log_reader.h"
+#include "monitor/window_log_display.h"
 #include "shell/mail.h"
 #include "shell/messages.h"
 #include "shell/settings.h"
@@ -36,7 +37,10 @@ class BusyGuard {
 }  // namespace
 
 Monitor::Monitor(MonitorEnv env, MonitorOps ops)
-    : env_(std::move(env)), ops_(std::move(ops)), settings_(rt, env_.registry) {}
+    : env_(std::move(env)),
+      ops_(std::move(ops)),
+      settings_(rt, env_.registry),
+      logCheck_(env_.ui, env_.locale, &rt.Text) {}
 
 void Monitor::FormCreate() {
   rt.LogFormatVersion = kLogFormatVersion;
@@ -84,43 +88,45 @@ bool Monitor::checkwindow() {
   if (!env_.link.WindowExists(kGameWindowClass, kGameWindowTitle)) {
     window.Enable(CommandId::Update, false);
     rt.GameActiveLatch = false;
-    window.SetPanel(1, kStatusNotRunning);
+    window.SetPanel(StatusPanel::GameStatus, kStatusNotRunning);
     window.SetLabel(LabelId::Label1, kLabel1Reset);
     window.SetLabel(LabelId::Label2, kLabel2Reset);
     window.SetLabel(LabelId::Label3, kLabel3Reset);
     return false;
   }
-  if (window.Panel(1) == kStatusNotRunning) {
+  if (window.Panel(StatusPanel::GameStatus) == kStatusNotRunning) {
     rt.GameActiveLatch = false;
     ops_.findaddresses(*this);
     CheckPeriod();
   }
   window.Enable(CommandId::Update, true);
-  window.SetPanel(1, kStatusRunning);
+  window.SetPanel(StatusPanel::GameStatus, kStatusRunning);
   return true;
 }
 
 void Monitor::CheckPeriod() {
   IGameLink& link = env_.link;
+  const GameStatusSink status = [this](bool running) { window.ShowGameStatus(running); };
   std::string buf;
   const std::uint32_t team = addresses.TeamBlockAddress;
-  ReadNHLMem(link, window, team, 32, buf);
+  ReadNHLMem(link, status, team, 32, buf);
   rt.HomeTeamName = UpToNul(buf);
-  ReadNHLMem(link, window, team + kTeamRecordStride, 32, buf);
+  ReadNHLMem(link, status, team + kTeamRecordStride, 32, buf);
   rt.AwayTeamName = UpToNul(buf);
-  ReadNHLMem(link, window, team + 32, 3, buf);
+  ReadNHLMem(link, status, team + 32, 3, buf);
   rt.HomeTeamAbbr = UpToNul(buf);
-  ReadNHLMem(link, window, team + kTeamRecordStride + 32, 3, buf);
+  ReadNHLMem(link, status, team + kTeamRecordStride + 32, 3, buf);
   rt.AwayTeamAbbr = UpToNul(buf);
 
-  if (ReadNHLMem(link, window, addresses.PeriodAddress, 1, buf) != 1) return;
+  if (ReadNHLMem(link, status, addresses.PeriodAddress, 1, buf) != 1) return;
   const unsigned period = static_cast<unsigned char>(buf[0]);
   window.SetLabel(LabelId::Label1, kLabel1Reset + std::to_string(period + 1));
   window.SetLabel(LabelId::Label2, kLabel2Reset + rt.HomeTeamName);
   window.SetLabel(LabelId::Label3, kLabel3Reset + rt.AwayTeamName);
   rt.GameFolder = GetNHLPath(link);
   rt.RosterArchivePath = rt.GameFolder + "db\\db.viv";
-  if (FileExists(rt.RosterArchivePath)) window.SetPanel(0, " " + rt.RosterArchivePath);
+  if (FileExists(rt.RosterArchivePath))
+    window.SetPanel(StatusPanel::RosterArchive, " " + rt.RosterArchivePath);
 }
 
 void Monitor::Timer1Timer() {
@@ -130,7 +136,10 @@ void Monitor::Timer1Timer() {
   // Only a byte actually read can end the game: when the game closes between the window check
   // and this read, the zero-filled buffer would otherwise pass for "game over" and write a log
   // of a game that was abandoned. The next tick finds the window gone and clears the latch.
-  if (ReadNHLMem(env_.link, window, addresses.InGameFlagAddress, 1, buf) < 1) return;
+  if (ReadNHLMem(
+          env_.link, [this](bool running) { window.ShowGameStatus(running); }, addresses.InGameFlagAddress, 1,
+          buf) < 1)
+    return;
   const auto inGame = static_cast<unsigned char>(buf[0]);
   if (inGame == 1) rt.GameActiveLatch = true;
   if (inGame == 0 && rt.GameActiveLatch) GameEndSequence();
@@ -145,10 +154,12 @@ void Monitor::GameEndSequence() {
   rt.GameEndTime = env_.clock.Now();
   // A log that cannot be written reaches the general error handler; that game's statistics
   // export is then skipped, as it follows the log.
-  if (Status st = ops_.SaveLog(*this); !st) {
-    HandleError(st.error().Describe());
+  auto written = ops_.SaveLog(*this);
+  if (!written) {
+    HandleError(written.error().Describe());
     return;
   }
+  lastLogName_ = *written;
   if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
 }
 
@@ -163,6 +174,8 @@ bool Monitor::RunCommand(const std::function<void()>& command) {
     command();
   } catch (const std::exception& e) {
     HandleError(e.what());
+  } catch (...) {
+    HandleError("Unknown error.");
   }
   return true;
 }
@@ -172,7 +185,12 @@ void Monitor::MailLog() {
 }
 
 void Monitor::LoadLog(const std::string& path) {
-  LoadLogCommand(window, path, env_.ui);
+  WindowLogDisplay display(window);
+  LoadLogCommand(WindowLogTables(window), display, path, env_.ui);
+}
+
+void Monitor::LoadLog(IDialogs& dialogs) {
+  if (auto path = dialogs.OpenFile(LogOpenFileRequest())) LoadLog(*path);
 }
 
 void Monitor::ManualStatSave() {
@@ -188,7 +206,9 @@ void Monitor::UpdateStatAndLog() {
 }
 
 LogCheckResult Monitor::CheckLogsCommand(const std::string& own, const std::string& opponent) {
-  return CheckLogs(logCheck_, own, opponent, env_.ui, env_.locale, rt.Text);
+  logCheck_.ChooseOwn(own);
+  logCheck_.ChooseOpponent(opponent);
+  return logCheck_.Check();
 }
 
 WindowPlacement Monitor::WindowShown(const WindowPlacement& current) {

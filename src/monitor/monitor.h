@@ -16,6 +16,7 @@
 #include "gamelink/game_access.h"
 #include "gamelink/game_link.h"
 #include "logs/log_check.h"
+#include "logs/log_check_dialog.h"
 #include "model/main_window.h"
 #include "model/runtime.h"
 #include "shell/registry.h"
@@ -41,7 +42,7 @@ class Monitor;
 struct MonitorOps {
   std::function<void(Monitor&)> findaddresses;
   std::function<void(Monitor&)> CheckRoster;
-  std::function<Status(Monitor&)> SaveLog;
+  std::function<Result<std::string>(Monitor&)> SaveLog;  // the written file's name
   std::function<Status(Monitor&)> SaveStat;
 };
 
@@ -76,21 +77,28 @@ class Monitor {
   // handler. A tick that arrives while another tick or a command is still running (a modal
   // message box is open) is dropped and returns false.
   bool Tick();
-  // Runs a command under the same guard and error handler; false when it was dropped.
+  // Runs a command under the same guard and error handler; false when it was dropped. Nothing
+  // escapes: an exception that is not a std::exception is reported as an unknown error, since
+  // one leaving a window procedure would end a Windows program.
   bool RunCommand(const std::function<void()>& command);
 
   // The general error handler: a message box with the error's text.
   void HandleError(const std::string& text);
 
   int GameEndsHandled() const { return gameEnds_; }
+  // The file name of the log written at the last game end; empty until one was written.
+  const std::string& LastLogName() const { return lastLogName_; }
 
   // The toolbar's commands. Each runs to its end; errors reach the caller's error handler
   // (run them through RunCommand).
-  void MailLog();                         // "Send Rinkwarden Log to opponent E-mail"
-  void LoadLog(const std::string& path);  // "Load Rinkwarden Log", after the open dialog
-  void ManualStatSave();                  // "Manual Stat Save (Not Rinkwarden Log)"
-  void UpdateStatAndLog();                // "Update Stat and Log Info"
-  LogCheckResult CheckLogsCommand(const std::string& own, const std::string& opponent);  // "Check logs"
+  void MailLog();                                   // "Send Rinkwarden Log to opponent E-mail"
+  void LoadLog(const std::string& path);            // "Load Rinkwarden Log", after the open dialog
+  void LoadLog(IDialogs& dialogs);                  // the same, asking for the log first; cancel does nothing
+  void ManualStatSave();                            // "Manual Stat Save (Not Rinkwarden Log)"
+  void UpdateStatAndLog();                          // "Update Stat and Log Info"
+  LogCheckDialog& LogCheck() { return logCheck_; }  // "Check logs": the window's logic, shown by the UI
+  // The log-check window's two fields set to these paths, then its check.
+  LogCheckResult CheckLogsCommand(const std::string& own, const std::string& opponent);
   SettingsDialog& Settings() { return settings_; }  // "Settings": the dialog's logic, shown by the UI
 
   // The window placement: read when the window is shown, written when it closes ("Exit").
@@ -103,7 +111,8 @@ class Monitor {
   MonitorEnv env_;
   MonitorOps ops_;
   SettingsDialog settings_;
-  LogCheckState logCheck_;
+  LogCheckDialog logCheck_;
+  std::string lastLogName_;
   bool busy_ = false;
   int gameEnds_ = 0;
 };

@@ -2,6 +2,7 @@
 #include "gamelink/discovery.h"
 #include "logs/log_writer.h"
 #include "monitor/monitor.h"
+#include "monitor/window_log_display.h"
 #include "shell/stat_export.h"
 
 namespace rw {
@@ -12,7 +13,10 @@ MonitorOps MakeDefaultOps() {
   ops.CheckRoster = [](Monitor& m) {
     CheckRoster(m.env().link, m.window, m.addresses, m.rt, m.env().registry, m.env().locale);
   };
-  ops.SaveLog = [](Monitor& m) { return SaveLog(m.window, m.rt, m.env().clock); };
+  ops.SaveLog = [](Monitor& m) {
+    WindowLogDisplay display(m.window);
+    return SaveLog(WindowLogTables(m.window), display, m.rt, m.env().clock);
+  };
   ops.SaveStat = [](Monitor& m) -> Status {
     auto r = SaveStat(m.window, m.rt, m.env().registry, m.env().clock);
     if (!r) return r.error();

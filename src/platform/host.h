@@ -21,6 +21,22 @@ struct HostOptions {
   std::string programFolder;
   // Where damaged-settings notices and similar one-line warnings go; nullptr: nowhere.
   std::ostream* errors = nullptr;
+  // Where a platform without a desktop shell prints what the shell would open ("open " and
+  // the target, one line each); nullptr: nowhere. Ignored where a real shell opens it.
+  std::ostream* shellOutput = nullptr;
+  // Non-empty: the documents folder (system path) the registry reports in place of the user's,
+  // for a simulated game whose save files lie there. Only where the registry is the program's
+  // own store; ignored where it is the system's.
+  std::string documentsFolder;
+  // The game the program follows: the real one (the platform's game link; on Windows also the
+  // system's registry, shell and locale; on Linux the user's values of the Wine prefix the game
+  // runs in), or a stand-in (the simulator, a memory image), which gets no link, the program's
+  // own settings store, the plain locale and the printing shell on every platform, so trying
+  // the program never touches the user's real settings.
+  bool realGame = true;
+  // The game's executable name, where the game is found by its process (a Wine game on Linux
+  // without an X display); empty: the game's own name.
+  std::string gameExe;
 };
 
 struct Host {

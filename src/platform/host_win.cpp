@@ -1,18 +1,13 @@
+#include <utility>
+
 #include "platform/host.h"
 #include "platform/system.h"
 #include "platform/win32.h"
 
 namespace rw {
+namespace {
 
-Host MakeHost(const HostOptions& options) {
-  Host host;
-  host.win9x = IsWin9xFamily();
-  host.link = MakeWin32GameLink(host.win9x);
-  host.registry = MakeWin32Registry();
-  host.shell = MakeWin32Shell();
-  host.locale = MakeWin32Locale();
-  host.clock = std::make_unique<SystemClock>();
-
+std::string ProgramFolder(const HostOptions& options) {
   std::string folder = options.programFolder;
   if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
   if (folder.empty()) {
@@ -29,7 +24,21 @@ Host MakeHost(const HostOptions& options) {
       }
     }
   }
-  host.programFolder = std::move(folder);
+  return folder;
+}
+
+}  // namespace
+
+Host MakeHost(const HostOptions& options) {
+  Host host;
+  host.programFolder = ProgramFolder(options);
+  if (!options.realGame) return MakeStandInHost(options, std::move(host.programFolder));
+  host.win9x = IsWin9xFamily();
+  host.link = MakeWin32GameLink(host.win9x);
+  host.registry = MakeWin32Registry();
+  host.shell = MakeWin32Shell();
+  host.locale = MakeWin32Locale();
+  host.clock = std::make_unique<SystemClock>();
   return host;
 }
 

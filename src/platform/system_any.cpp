@@ -1,4 +1,5 @@
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "platform/system.h"
@@ -23,6 +24,22 @@ LocalDateTime SystemClock::Now() {
                        tm.tm_min,
                        tm.tm_sec,
                        static_cast<int>(ms < 0 ? ms + 1000 : ms)};
+}
+
+std::string PlainLocale::FormatDateTime(const LocalDateTime& t) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day, t.month, t.year);
+  std::string out = buf;
+  if (t.hour || t.minute || t.second || t.millisecond) {
+    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
+    out += buf;
+  }
+  return out;
+}
+
+bool PrintingShell::Open(const std::string& target) {
+  if (out_) *out_ << "open " << target << "\n";
+  return true;
 }
 
 }  // namespace rw

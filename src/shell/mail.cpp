@@ -28,7 +28,7 @@ std::string MailLink(std::string_view panelText, const TextEncoding& text) {
 }
 
 void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text) {
-  const std::string panel = window.Panel(2);
+  const std::string panel = window.Panel(StatusPanel::CurrentLog);
   ShowKindMessage(ui, "Attach file to e-mail manually:\r\n" + panel, kKindInformation);
   shell.Open(MailLink(panel, text));
 }

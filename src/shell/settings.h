@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "common/outside.h"
 #include "common/registry_keys.h"
 #include "model/runtime.h"
 #include "shell/registry.h"
@@ -41,6 +42,8 @@ class SettingsDialog {
   // The folder picker's answer: a folder becomes the pending folder and the field's text and
   // tooltip; nullopt (the user cancelled) changes nothing.
   void ChooseFolder(const std::optional<std::string>& picked);
+  // The folder button: the folder picker titled kPickerTitle, then ChooseFolder with its answer.
+  void BrowseFolder(IDialogs& dialogs) { ChooseFolder(dialogs.PickFolder(kPickerTitle)); }
   // Checks one choice and clears the other two.
   void ChooseFormat(StatSaveFormat format);
   // Writes StatSaveFormat (the last checked choice in the order XLS, CSV, HTML; 0 when none)

@@ -12,11 +12,46 @@
 namespace rw {
 namespace {
 
-constexpr std::uint8_t kXlsBof[] = {0x09, 0x08, 0x08, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00, 0x00, 0x00, 0x00};
-constexpr std::uint8_t kXlsFont[] = {0x31, 0x00, 0x0A, 0x00, 0xC8, 0x00, 0x00,
-                                     0x00, 0x05, 0x41, 0x72, 0x69, 0x61, 0x6C};
-constexpr std::uint8_t kXlsXf[] = {0x43, 0x00, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00};
+// BIFF8 BOF data: version 0x0600, the substream's type, then build, year, file history and
+// lowest version, all left 0.
+void XlsBof(ByteWriter& w, std::uint16_t type) {
+  w.U16Le(0x0809);
+  w.U16Le(16);
+  w.U16Le(0x0600);
+  w.U16Le(type);
+  w.Fill(12);
+}
+
+// The font character set that goes with a code page, for readers that pick glyphs by it.
+std::uint8_t FontCharSet(int codePage) {
+  switch (codePage) {
+    case 874:
+      return 222;
+    case 1250:
+      return 238;
+    case 1251:
+      return 204;
+    case 1253:
+      return 161;
+    case 1254:
+      return 162;
+    case 1255:
+      return 177;
+    case 1256:
+      return 178;
+    case 1257:
+      return 186;
+    case 1258:
+      return 163;
+    default:
+      return 0;
+  }
+}
+
+constexpr std::uint8_t kXlsXf[] = {0xE0, 0x00, 0x14, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x20, 0x00,
+                                   0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x20};
 constexpr std::uint8_t kXlsEof[] = {0x0A, 0x00, 0x00, 0x00};
+constexpr std::uint32_t kXlsSheetOffset = 0x61;  // the globals' length
 
 // The system's reason inside an error of WriteFileAtomic, whose message reads
 // `Cannot ... file "<path>". <reason>`.
@@ -39,16 +74,44 @@ bool OnlyBlanksAndControls(std::string_view text) {
 
 }  // namespace
 
-void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, std::string_view text) {
+std::string HtmlCharset(int codePage) {
+  if (IsKnownCodePage(codePage)) return "windows-" + std::to_string(codePage);
+  switch (codePage) {  // the ANSI code pages of Windows beyond the single-byte ones
+    case 932:
+      return "shift_jis";
+    case 936:
+      return "gbk";
+    case 949:
+      return "euc-kr";
+    case 950:
+      return "big5";
+    case 65001:
+      return "utf-8";
+    default:
+      return "";
+  }
+}
+
+void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, std::string_view text,
+                   int codePage) {
   const std::string_view cut = text.substr(0, std::min(text.size(), kXlsMaxLabelBytes));
   const auto len = static_cast<std::uint16_t>(cut.size());
+  const bool ascii =
+      std::all_of(cut.begin(), cut.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   stream.U16Le(0x0204);
-  stream.U16Le(static_cast<std::uint16_t>(8 + len));
+  stream.U16Le(static_cast<std::uint16_t>(9 + (ascii ? len : 2 * len)));
   stream.U16Le(row);
   stream.U16Le(column);
   stream.U16Le(0);  // format index
   stream.U16Le(len);
-  stream.Append(cut);
+  stream.U8(ascii ? 0 : 1);
+  if (ascii) {
+    stream.Append(cut);
+  } else {
+    // Every table character is in the Basic Multilingual Plane: one UTF-16 unit each.
+    for (char c : cut)
+      stream.U16Le(static_cast<std::uint16_t>(CodePointOf(static_cast<unsigned char>(c), codePage)));
+  }
 }
 
 Result<Bytes> BuildXls(const TCellTable& table, int codePage) {
@@ -59,15 +122,44 @@ Result<Bytes> BuildXls(const TCellTable& table, int codePage) {
                                               " cells does not fit a spreadsheet.");
   }
   ByteWriter w;
-  w.Append(ByteSpan(kXlsBof));
+  XlsBof(w, 0x0005);
   w.U16Le(0x0042);  // CODEPAGE
   w.U16Le(2);
   w.U16Le(static_cast<std::uint16_t>(codePage));
-  w.Append(ByteSpan(kXlsFont));
+  w.U16Le(0x0031);  // FONT: 10 pt, no attributes, automatic colour, normal weight, Arial
+  w.U16Le(21);
+  w.U16Le(200);
+  w.U16Le(0);
+  w.U16Le(0x7FFF);
+  w.U16Le(400);
+  w.Fill(4);  // escapement, underline, family
+  w.U8(FontCharSet(codePage));
+  w.U8(0);
+  w.U8(5);
+  w.U8(0);  // the name's characters are single bytes
+  w.Append(std::string_view("Arial"));
   w.Append(ByteSpan(kXlsXf));
+  w.U16Le(0x0085);  // BOUNDSHEET: a visible worksheet
+  w.U16Le(14);
+  w.U32Le(kXlsSheetOffset);
+  w.U16Le(0);
+  w.U8(6);
+  w.U8(0);
+  w.Append(std::string_view("Sheet1"));
+  w.Append(ByteSpan(kXlsEof));
+
+  XlsBof(w, 0x0010);
+  w.U16Le(0x0200);  // DIMENSIONS: rows 0..n-1, columns 0..k-1
+  w.U16Le(14);
+  w.U32Le(0);
+  w.U32Le(static_cast<std::uint32_t>(rows));
+  w.U16Le(0);
+  w.U16Le(static_cast<std::uint16_t>(cols));
+  w.U16Le(0);
   for (std::int32_t c = 0; c < cols; ++c) {
     for (std::int32_t r = 0; r < rows; ++r) {
-      XlsWriteLabel(w, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r), table.CellView(c, r));
+      XlsWriteLabel(w, static_cast<std::uint16_t>(c), static_cast<std::uint16_t>(r), table.CellView(c, r),
+                    codePage);
     }
   }
   w.Append(ByteSpan(kXlsEof));
@@ -143,13 +235,16 @@ std::string HtmlCellContent(std::string_view text, bool titleRow) {
   return out;
 }
 
-std::string BuildHtml(const TCellTable& table, const HtmlColours& colours) {
+std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int codePage) {
   const std::string text = "color: #" + Hex6(colours.windowText);
   const std::string title = "background-color: #" + Hex6(colours.header) + ";" + text +
                             ";font-size:10pt;font-weight: bold;font-family: Tahoma;vertical-align: top";
   const std::string data = "background-color: #" + Hex6(colours.window) + ";" + text +
                            ";font-size:9pt;font-family: Tahoma;vertical-align: top";
-  std::string out = "<style>\r\n";
+  std::string out;
+  const std::string charset = HtmlCharset(codePage);
+  if (!charset.empty()) out += "<meta charset=\"" + charset + "\">\r\n";
+  out += "<style>\r\n";
   // Styles are numbered in the order of first use: the title row, then the data rows.
   out += ".c0 {" + title + "}\r\n";
   if (table.RowCount() > 1) out += ".c1 {" + data + "}\r\n";
@@ -192,8 +287,9 @@ Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath) {
   return Status::Ok();
 }
 
-Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours) {
-  Status st = WriteFileAtomic(systemPath, AsBytes(BuildHtml(table, colours)));
+Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours,
+                      int codePage) {
+  Status st = WriteFileAtomic(systemPath, AsBytes(BuildHtml(table, colours, codePage)));
   if (!st) return MakeError(st.error().code, "Cannot Create file " + systemPath);
   return Status::Ok();
 }
@@ -259,7 +355,7 @@ Result<std::vector<std::string>> SaveStat(MainWindowState& window, const Runtime
           st = SaveGridToCsv(*exports[i].table, path);
           break;
         case StatSaveFormat::Html:
-          st = SaveGridToHtml(*exports[i].table, path);
+          st = SaveGridToHtml(*exports[i].table, path, {}, rt.Text.codePage);
           break;
       }
       if (!st) return st.error();

@@ -22,28 +22,46 @@
 
 namespace rw {
 
-// ---- XLS: a minimal BIFF worksheet of text cells ----
+// ---- XLS: a minimal BIFF8 workbook of one sheet of text cells ----
+//
+// Cell texts are stored as Unicode, converted from the text code page through its table, so a
+// reader shows every name as the user's Windows does, whatever code pages the reader itself
+// knows, and a byte the code page leaves undefined still arrives (as its C1 control). Readers
+// that decode byte strings themselves fail on such bytes or take the font's character set over
+// the CODEPAGE record, so the file holds no byte strings but pure ASCII ones.
 //
 // Records (id u16le, length u16le, data), in this order:
-//   BOF      09 08 08 00 00 00 10 00 00 00 00 00          (worksheet)
-//   CODEPAGE 42 00 02 00 cp(u16)                           (the text code page, E4 04 for 1252:
-//                                                           readers decode bytes > 127 with it)
-//   FONT     31 00 0A 00 C8 00 00 00 05 "Arial"            (10 pt; a cell format needs a font)
-//   XF       43 00 04 00 00 00 00 00                       (format 0: without it some readers
-//                                                           show an empty sheet)
-//   LABEL    one per cell, column by column, each column from row 0 down, empty cells included
-//   EOF      0A 00 00 00
-// So a table of k columns and n rows gives 16 + 28 + 12*k*n + (sum of the cut text lengths) bytes.
-inline constexpr std::size_t kXlsMaxLabelBytes = 255;  // the LABEL record's length field limit
-inline constexpr std::int64_t kXlsMaxRows = 65536;     // row and column are 16-bit in a record
-inline constexpr std::int64_t kXlsMaxCols = 65536;
+//   workbook globals:
+//   BOF        09 08 10 00 00 06 05 00 + 12 x 00                (BIFF8, workbook globals)
+//   CODEPAGE   42 00 02 00 cp(u16)                               (the text code page of the names)
+//   FONT       31 00 15 00 C8 00 00 00 FF 7F 90 01 00 00 00 00 cs 00 05 00 "Arial"
+//                                                                (10 pt; cs: the code page's character
+//                                                                set, 0 for 1252, CC for 1251...)
+//   XF         E0 00 14 00 00 00 00 00 01 00 20 00 00 00 + 8 x 00 + C0 20
+//                                                                (format 0: without it some readers
+//                                                                show an empty sheet)
+//   BOUNDSHEET 85 00 0E 00 61 00 00 00 00 00 06 00 "Sheet1"      (the sheet's BOF is at offset 0x61)
+//   EOF        0A 00 00 00
+//   the sheet:
+//   BOF        09 08 10 00 00 06 10 00 + 12 x 00                (worksheet)
+//   DIMENSIONS 00 02 0E 00 0(u32) n(u32) 0(u16) k(u16) 0(u16)    (one reader drops the first record
+//                                                                after the sheet's BOF)
+//   LABEL      one per cell, column by column, each column from row 0 down, empty cells included
+//   EOF        0A 00 00 00
+// So a table of k columns and n rows gives 139 + 13*k*n + (sum of the cut texts' lengths, twice
+// the length for a text that is not pure ASCII) bytes.
+inline constexpr std::size_t kXlsMaxLabelBytes = 255;  // the most characters a LABEL holds
+inline constexpr std::int64_t kXlsMaxRows = 65536;     // the sheet's limits
+inline constexpr std::int64_t kXlsMaxCols = 256;
 
-// Appends one LABEL record: 04 02, 8 + L, row, column, format index 0, L, then L text bytes, with
-// L = min(text length, 255); longer texts are cut, since the record cannot say more.
-void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, std::string_view text);
+// Appends one LABEL record: 04 02, 9 + B, row, column, format index 0, L, then the string: a
+// byte 0 and the L ASCII bytes (B = L) for an ASCII text, else a byte 1 and the L characters of
+// the code page as UTF-16LE (B = 2L). L = min(text length, 255); longer texts are cut.
+void XlsWriteLabel(ByteWriter& stream, std::uint16_t column, std::uint16_t row, std::string_view text,
+                   int codePage);
 
-// The whole file, its CODEPAGE record declaring `codePage`, the code page of the cell texts.
-// Fails (TooLarge) for a table whose rows or columns do not fit a 16-bit index.
+// The whole file, its CODEPAGE record and font declaring `codePage`, the code page of the cell
+// texts. Fails (TooLarge) for a table of more rows or columns than a sheet holds.
 Result<Bytes> BuildXls(const TCellTable& table, int codePage = kDefaultTextCodePage);
 
 // ---- CSV ----
@@ -55,6 +73,11 @@ std::string CsvCell(std::string_view text);
 std::string BuildCsv(const TCellTable& table);
 
 // ---- HTML: a style block and one table, to be pasted into web pages ----
+//
+// The fragment keeps the bytes of the text code page and opens with a line declaring it,
+// <meta charset="windows-1251"> for 1251 (none for a code page without a web name): a browser or spreadsheet
+// opening the file alone decodes the names with it, while a page that declares its own encoding ignores the
+// element, so the fragment still pastes as it is.
 //
 // Colours are 0xRRGGBB. The defaults are the classic Windows button-face, window and window-text
 // colours.
@@ -68,7 +91,10 @@ struct HtmlColours {
 // roster files and game memory and must reach the page as text), then every CR as "<br>". An
 // empty title cell, or a data cell of only blanks and control bytes, is "<br>".
 std::string HtmlCellContent(std::string_view text, bool titleRow);
-std::string BuildHtml(const TCellTable& table, const HtmlColours& colours = {});
+// The web name of a code page ("windows-1251"); "" for a code page without one.
+std::string HtmlCharset(int codePage);
+std::string BuildHtml(const TCellTable& table, const HtmlColours& colours = {},
+                      int codePage = kDefaultTextCodePage);
 
 // ---- Writers: build and write one file at a system path ----
 //
@@ -77,8 +103,8 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours = {});
 Status SaveGridToXls(const TCellTable& table, const std::string& systemPath,
                      int codePage = kDefaultTextCodePage);
 Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath);
-Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath,
-                      const HtmlColours& colours = {});
+Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours = {},
+                      int codePage = kDefaultTextCodePage);
 
 // ---- The export ----
 
@@ -95,10 +121,11 @@ std::string StatFileName(const RuntimeValues& rt, std::string_view kind, std::st
 
 // Writes StatGrid ("teamstat"), PlayerStat ("playerstat") and SummaryGrid ("gamestat") into
 // LogFolder, all with one time stamp from the clock, in the format StatSaveFormat (read afresh
-// from the registry; a failed read is 0); an XLS declares the code page rt.Text. Then sets Label4 "Team: ",
-// Label7 "Player: " and Label8 "Summary: " followed by the file names. A format outside 0..2 writes nothing
-// and sets the bare prefixes. A file that cannot be written ends the export with its error: the files before
-// it stay, later ones are not written, the labels are untouched. Returns the system paths written, in order.
+// from the registry; a failed read is 0); an XLS or HTML file declares the code page rt.Text. Then sets
+// Label4 "Team: ", Label7 "Player: " and Label8 "Summary: " followed by the file names. A format outside 0..2
+// writes nothing and sets the bare prefixes. A file that cannot be written ends the export with its error:
+// the files before it stay, later ones are not written, the labels are untouched. Returns the system paths
+// written, in order.
 Result<std::vector<std::string>> SaveStat(MainWindowState& window, const RuntimeValues& rt, IRegistry& reg,
                                           IClock& clock);
 

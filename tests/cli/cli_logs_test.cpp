@@ -9,23 +9,15 @@
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "logs/log_writer.h"
+#include "monitor/window_log_display.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Result {
-  int code;
-  std::string out, err;
-};
-
-Result RunCli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using test::RunCli;
 
 // Writes a log of one game as `user` saw it into `folder`; returns its path.
 std::string WriteLog(const fs::path& folder, const std::string& user, const std::string& goals,
@@ -48,7 +40,8 @@ std::string WriteLog(const fs::path& folder, const std::string& user, const std:
   rt.LogFolder = folder.string();
   rt.GameEndTime = at;
   test::FakeClock clock(at);
-  EXPECT_TRUE(SaveLog(window, rt, clock));
+  WindowLogDisplay display(window);
+  EXPECT_TRUE(SaveLog(WindowLogTables(window), display, rt, clock));
   return (folder / LogFileName(user, "BOS", "TOR", at)).string();
 }
 

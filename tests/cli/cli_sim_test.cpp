@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "cli/app.h"
 #include "cli/commands.h"
@@ -13,7 +12,7 @@
 #include "common/files.h"
 #include "gamelink/memory_image.h"
 #include "sim/game_generator.h"
-#include "support/env.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 #include "support/game_checks.h"
 
@@ -23,25 +22,8 @@ namespace rw::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome RunCli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-// Keeps watch's settings store and data folder inside the test's folder.
-struct IsolatedHome {
-  explicit IsolatedHome(const test::TempDir& dir)
-      : config("XDG_CONFIG_HOME", (dir.path() / "config").string()),
-        data("XDG_DATA_HOME", (dir.path() / "data").string()) {}
-  test::ScopedEnv config, data;
-};
+using test::IsolatedHome;
+using test::RunCli;
 
 std::size_t CountFiles(const fs::path& folder, const std::string& ext) {
   std::size_t n = 0;

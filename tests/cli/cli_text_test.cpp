@@ -12,32 +12,16 @@
 #include "cli/commands.h"
 #include "common/codepage.h"
 #include "logs/log_writer.h"
-#include "support/env.h"
+#include "monitor/window_log_display.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome RunCli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
-
-// Keeps the settings store and the data folder inside the test's folder.
-struct IsolatedHome {
-  explicit IsolatedHome(const fs::path& dir)
-      : config("XDG_CONFIG_HOME", (dir / "config").string()),
-        data("XDG_DATA_HOME", (dir / "data").string()) {}
-  test::ScopedEnv config, data;
-};
+using test::IsolatedHome;
+using test::RunCli;
 
 std::string ReadFile(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -78,7 +62,8 @@ std::string WriteLog(const fs::path& folder, const std::string& user, int codePa
   rt.GameEndTime = {2007, 3, 5, 21, 14, 33, 0};
   rt.Text = TextEncoding{codePage, true};
   test::FakeClock clock(rt.GameEndTime);
-  EXPECT_TRUE(SaveLog(window, rt, clock));
+  WindowLogDisplay display(window);
+  EXPECT_TRUE(SaveLog(WindowLogTables(window), display, rt, clock));
   return (folder / rt.Text.HostFileName(LogFileName(user, "BOS", "TOR", rt.GameEndTime))).string();
 }
 
@@ -151,7 +136,7 @@ TEST(CliText, NamesThroughShowCheckAndExport) {
     const std::string bytes = ReadFile(xls);
     const std::string codePageRecord = {
         0x42, 0x00, 0x02, 0x00, static_cast<char>(c.codePage & 0xFF), static_cast<char>(c.codePage >> 8)};
-    EXPECT_EQ(bytes.substr(12, 6), codePageRecord);
+    EXPECT_EQ(bytes.substr(20, 6), codePageRecord);  // after the 20-byte BOF
     r = RunCli({"export", own, "--format", "csv", "--out", out.str(), "--code-page", cp});
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_TRUE(Has(ReadFile(out.path() / (c.userUtf8 + "__BOS-TOR_teamstat__05_03_07__21_14_33.csv")),
@@ -211,7 +196,7 @@ TEST(CliText, UserNameTypedInUtf8GoesIntoTheLogAndBack) {
       r.err,
       "watch: --user \"" + ivan +
           "\": \"\xD0\x98\" (U+0418) is not in code page 1252. Choose the "
-          "code page that holds the name with --code-page (1250, 1251 or 1252; `rinkwarden-cli settings "
+          "code page that holds the name with --code-page (874 or 1250 to 1258; `rinkwarden-cli settings "
           "--code-page N` keeps it), or another name.\n");
 }
 
@@ -267,7 +252,7 @@ TEST(CliText, StoredCodePageIsUsedUnlessTheRunSaysOtherwise) {
       << "rinkwarden-registry 1\n[HKEY_CURRENT_USER\\Software\\Brevikon]\n\"TextCodePage\"=integer:866\n";
   r = RunCli({"show", log});
   EXPECT_EQ(r.code, kExitOk);
-  EXPECT_TRUE(Has(r.err, "TextCodePage is not 1250, 1251 or 1252; code page 1252 is used")) << r.err;
+  EXPECT_TRUE(Has(r.err, "TextCodePage is not 874 or 1250 to 1258; code page 1252 is used")) << r.err;
 }
 
 TEST(CliShow, TablesByNameTitledAndWrappedToTheWidth) {

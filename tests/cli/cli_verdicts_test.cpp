@@ -14,24 +14,15 @@
 #include "common/paths.h"
 #include "gamelink/memory_image.h"
 #include "sim/league_logs.h"
-#include "support/env.h"
+#include "support/cli_run.h"
 #include "support/fakes.h"
 
 namespace rw::cli {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
-
-Outcome RunCli(std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int code = Run(args, out, err);
-  return {code, out.str(), err.str()};
-}
+using test::IsolatedHome;
+using test::RunCli;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -97,7 +88,7 @@ TEST(CliPairs, LeagueEveningPairsEachLogWithItsOwnGame) {
   const std::string e = WriteLog(dir.path(), e1, "Emil", kEvening, "EDM", "CGY");
   WriteLog(dir.path(), e1, "Emil", kEvening, "EDM", "CGY", "copy of " + e);
 
-  const Outcome r = RunCli({"check", "--pairs", dir.str()});
+  const test::CliOutcome r = RunCli({"check", "--pairs", dir.str()});
   EXPECT_EQ(r.code, kExitCheckCheats) << r.err;
   EXPECT_EQ(LineOf(r.out, a1), "NO CHEATS!\t" + a1 + "\t" + b1 + "\twarnings 0, errors 0, cheats 0");
   EXPECT_EQ(LineOf(r.out, a3), "ALARM CHEATS!!!!\t" + a3 + "\t" + b3 + "\twarnings 0, errors 0, cheats 1");
@@ -128,7 +119,7 @@ TEST(CliPairs, DamagedLogWithoutCheatsGivesTheDamagedCode) {
   const std::string cut =
       WriteLog(dir.path(), sim::LeagueGameTables("BOS", "TOR", 12), "Anna", sim::ShiftMinutes(kEvening, 50));
   CutFile(dir.path() / cut, 3000);
-  const Outcome r = RunCli({"check", "--pairs", dir.str()});
+  const test::CliOutcome r = RunCli({"check", "--pairs", dir.str()});
   EXPECT_EQ(r.code, kExitCheckDamaged) << r.out;
 }
 
@@ -140,7 +131,7 @@ TEST(CliCheck, DamagedLogIsItsOwnVerdict) {
   CutFile(dir.path() / opp, 5000);
   const std::string ownPath = (dir.path() / own).string(), oppPath = (dir.path() / opp).string();
 
-  Outcome r = RunCli({"check", ownPath, oppPath});
+  test::CliOutcome r = RunCli({"check", ownPath, oppPath});
   EXPECT_EQ(r.code, kExitCheckDamaged);
   // The report stays the system's, as far as the tables loaded.
   EXPECT_NE(r.out.find("ALARM CHEATS!!!!"), std::string::npos);
@@ -188,8 +179,8 @@ TEST(CliCheck, DetailsNameTheRecordAndBothTexts) {
   const std::string opp =
       (dir.path() / WriteLog(dir.path(), g, "Boris", sim::ShiftMinutes(kEvening, 1))).string();
 
-  const Outcome plain = RunCli({"check", own, opp});
-  Outcome r = RunCli({"check", own, opp, "--details"});
+  const test::CliOutcome plain = RunCli({"check", own, opp});
+  test::CliOutcome r = RunCli({"check", own, opp, "--details"});
   EXPECT_EQ(r.code, kExitCheckCheats);
   // The report's own lines come first, unchanged; the details follow.
   ASSERT_EQ(r.out.substr(0, plain.out.size()), plain.out);
@@ -209,7 +200,7 @@ TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
   test::TempDir dir;
   const std::string log =
       (dir.path() / WriteLog(dir.path(), sim::LeagueGameTables("BOS", "TOR", 41), "Anna", kEvening)).string();
-  Outcome r = RunCli({"export", log, "--out", ""});
+  test::CliOutcome r = RunCli({"export", log, "--out", ""});
   EXPECT_EQ(r.code, kExitUsage);
   EXPECT_EQ(r.err, "export: --out is empty; give the folder for the three files\n");
   const fs::path deep = dir.path() / "new" / "folder";
@@ -219,22 +210,14 @@ TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
   EXPECT_EQ(Lines(r.out)[0].rfind((deep / "Anna__BOS-TOR_teamstat__").string(), 0), 0u) << r.out;
 }
 
-// Keeps watch's settings store and data folder inside the test's folder.
-struct IsolatedHome {
-  explicit IsolatedHome(const test::TempDir& dir)
-      : config("XDG_CONFIG_HOME", (dir.path() / "config").string()),
-        data("XDG_DATA_HOME", (dir.path() / "data").string()) {}
-  test::ScopedEnv config, data;
-};
-
 // A game end whose log cannot be written is a failure of the run, and no "Log:" line names a
 // file that is not there. (A file where the folder should be fails for root too.)
 TEST(CliWatch, UnwritableLogFolderFailsTheRun) {
   test::TempDir dir;
   IsolatedHome home(dir);
   std::ofstream(dir.path() / "blocked") << "a file, not a folder";
-  Outcome r = RunCli({"watch", "--simulate", "--tick-ms", "0", "--user", "Watcher", "--log-folder",
-                      (dir.path() / "blocked").string(), "--games", "1"});
+  test::CliOutcome r = RunCli({"watch", "--simulate", "--tick-ms", "0", "--user", "Watcher", "--log-folder",
+                               (dir.path() / "blocked").string(), "--games", "1"});
   EXPECT_EQ(r.code, kExitFailed);
   EXPECT_EQ(r.out.find("  Log: Watcher__"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Game end 1\n  Log: not written: "), std::string::npos) << r.out;
@@ -258,7 +241,7 @@ TEST(CliWatch, ImageWithoutTheGameWindowOrInGameByteIsRefused) {
   image.windowTitle = "Notepad";
   const std::string wrongWindow = (dir.path() / "notepad.rwimg").string();
   ASSERT_TRUE(SaveMemoryImageFile(wrongWindow, image));
-  Outcome r = RunCli({"watch", "--image", wrongWindow, "--end", "--tick-ms", "0"});
+  test::CliOutcome r = RunCli({"watch", "--image", wrongWindow, "--end", "--tick-ms", "0"});
   EXPECT_EQ(r.code, kExitFailed);
   EXPECT_NE(r.err.find("shows the window \"Notepad\""), std::string::npos) << r.err;
 

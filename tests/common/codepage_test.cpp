@@ -24,6 +24,11 @@ const NameCase kNames[] = {
     {"Czech", 1250, "Ji\xF8\xED \x8Akoda", "Ji\xC5\x99\xC3\xAD \xC5\xA0koda"},
     {"Polish", 1250, "\xA3\xF3\xE6", "\xC5\x81\xC3\xB3\xC4\x87"},
     {"undefined 0x98", 1250, "\x98", "\xC2\x98"},
+    {"Greek", 1253, "\xC1\xE8\xDE\xED\xE1", "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1"},
+    {"undefined 0xAA above the C1 controls", 1253, "\xAA", "\xC2\xAA"},
+    {"Turkish", 1254, "\xDE\xFCkr\xFC", "\xC5\x9E\xC3\xBCkr\xC3\xBC"},
+    {"Baltic", 1257, "\xD0ilut\xEB", "\xC5\xA0ilut\xC4\x97"},
+    {"Thai", 874, "\xCA\xC1", "\xE0\xB8\xAA\xE0\xB8\xA1"},
 };
 
 TEST(CodePage, NamesConvertBothWays) {
@@ -39,7 +44,7 @@ TEST(CodePage, NamesConvertBothWays) {
 TEST(CodePage, EveryByteComesBackInEveryCodePage) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
-  for (int cp : {1250, 1251, 1252}) {
+  for (int cp : kKnownCodePages) {
     SCOPED_TRACE(cp);
     const std::string utf8 = CodePageToUtf8(all, cp);
     auto back = Utf8ToCodePage(utf8, cp);

@@ -293,9 +293,9 @@ TEST(Roster, PreparesTheGridAndRemovesWorkingCopies) {
   run.WriteRoster(kTeams, {Player(7, 11, "Bos", "Bruin")});
   run.WriteExhibition({});
   run.SetStatNames({"Bruin Bos"});
-  std::vector<int> changed;
+  std::vector<GridId> changed;
   run.window.Subscribe([&](const WindowChange& ch) {
-    if (ch.kind == WindowChange::Kind::Grid) changed.push_back(ch.which);
+    if (const GridId* grid = std::get_if<GridId>(&ch)) changed.push_back(*grid);
   });
   run.Run();
   const TCellTable& g = run.Grid();
@@ -313,8 +313,8 @@ TEST(Roster, PreparesTheGridAndRemovesWorkingCopies) {
   EXPECT_EQ(g.GetCell(12, 1), std::to_string((11 + 3) % 64 + 50));
   EXPECT_FALSE(FileExists(run.rt.TempFolder + kRosterMember));
   EXPECT_FALSE(FileExists(run.rt.TempFolder + kExhibitionFile));
-  EXPECT_NE(std::find(changed.begin(), changed.end(), static_cast<int>(GridId::PlayerGrid)), changed.end());
-  EXPECT_NE(std::find(changed.begin(), changed.end(), static_cast<int>(GridId::PlayerStat)), changed.end());
+  EXPECT_NE(std::find(changed.begin(), changed.end(), GridId::PlayerGrid), changed.end());
+  EXPECT_NE(std::find(changed.begin(), changed.end(), GridId::PlayerStat), changed.end());
 }
 
 TEST(Roster, StopsEarlyWhenADatabaseCannotBeOpened) {

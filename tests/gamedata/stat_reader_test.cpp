@@ -38,7 +38,7 @@ class StatReaderTest : public ::testing::Test {
     rt.HomeTeamAbbr = "DET";
     rt.AwayTeamAbbr = "COL";
     window.Subscribe([this](const WindowChange& c) {
-      if (c.kind == WindowChange::Kind::Grid) changed.push_back(static_cast<GridId>(c.which));
+      if (const GridId* grid = std::get_if<GridId>(&c)) changed.push_back(*grid);
     });
   }
   void Put(std::uint32_t address, const Bytes& b) { ASSERT_EQ(link.Write(address, b), b.size()); }
@@ -242,7 +242,7 @@ TEST_F(StatReaderTest, UnreadableValuesShowZeros) {
     link.windowPresent = false;
     Read();
     expectZeros();
-    EXPECT_EQ(window.Panel(1), kStatusNotRunning);
+    EXPECT_EQ(window.Panel(StatusPanel::GameStatus), kStatusNotRunning);
   }
   {
     SCOPED_TRACE("game running, nothing at the addresses");
@@ -251,7 +251,7 @@ TEST_F(StatReaderTest, UnreadableValuesShowZeros) {
     addresses = DataAddresses{};
     Read();
     expectZeros();
-    EXPECT_EQ(window.Panel(1), kStatusRunning);
+    EXPECT_EQ(window.Panel(StatusPanel::GameStatus), kStatusRunning);
     addresses = present;
   }
   {

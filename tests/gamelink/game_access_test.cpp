@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "gamelink/memory_link.h"
-#include "model/main_window.h"
 
 namespace rw {
 namespace {
@@ -12,41 +13,42 @@ class GameAccessTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(link.MapRegion(0x500000, Bytes(64, 0xAB))); }
   MemoryGameLink link;
-  MainWindowState window;
+  std::optional<bool> running;  // what the last read told about the game
+  GameStatusSink status = [this](bool r) { running = r; };
   std::string buffer;
 };
 
 TEST_F(GameAccessTest, AbsentWindowReadsNothingAndMarksNotRunning) {
   link.windowPresent = false;
   buffer = "left over";
-  EXPECT_EQ(ReadNHLMem(link, window, 0x500000, 32, buffer), 0);
+  EXPECT_EQ(ReadNHLMem(link, status, 0x500000, 32, buffer), 0);
   EXPECT_EQ(buffer, std::string(32, '\0'));
-  EXPECT_EQ(window.Panel(1), " NHL07 status: Not Running");
+  EXPECT_EQ(running, false);
 }
 
 TEST_F(GameAccessTest, ProcessThatRefusesToOpenCountsAsNotRunning) {
   link.processOpens = false;
-  EXPECT_EQ(ReadNHLMem(link, window, 0x500000, 4, buffer), 0);
-  EXPECT_EQ(window.Panel(1), " NHL07 status: Not Running");
+  EXPECT_EQ(ReadNHLMem(link, status, 0x500000, 4, buffer), 0);
+  EXPECT_EQ(running, false);
   EXPECT_EQ(OpenGameProcess(link), nullptr);
 }
 
 TEST_F(GameAccessTest, ReadsPresentGameAndKeepsRunningAtUnreadableAddress) {
-  EXPECT_EQ(ReadNHLMem(link, window, 0x500000, 32, buffer), 32);
+  EXPECT_EQ(ReadNHLMem(link, status, 0x500000, 32, buffer), 32);
   EXPECT_EQ(buffer, std::string(32, '\xAB'));
-  EXPECT_EQ(window.Panel(1), " NHL07 status: Running");
+  EXPECT_EQ(running, true);
 
-  window.SetPanel(1, " NHL07 status: Not Running");
-  EXPECT_EQ(ReadNHLMem(link, window, 0, 32, buffer), 0);
+  running.reset();
+  EXPECT_EQ(ReadNHLMem(link, status, 0, 32, buffer), 0);
   EXPECT_EQ(buffer, std::string(32, '\0'));
-  EXPECT_EQ(window.Panel(1), " NHL07 status: Running");
+  EXPECT_EQ(running, true);
 }
 
 TEST_F(GameAccessTest, ReadAcrossEndOfMappingIsShortAndZeroFilled) {
-  EXPECT_EQ(ReadNHLMem(link, window, 0x500000 + 60, 8, buffer), 4);
+  EXPECT_EQ(ReadNHLMem(link, status, 0x500000 + 60, 8, buffer), 4);
   EXPECT_EQ(buffer, std::string(4, '\xAB') + std::string(4, '\0'));
-  EXPECT_EQ(ReadNHLMem(link, window, 0xFFFFFFFC, 8, buffer), 0);
-  EXPECT_EQ(ReadNHLMem(link, window, 0x500000, 0, buffer), 0);
+  EXPECT_EQ(ReadNHLMem(link, status, 0xFFFFFFFC, 8, buffer), 0);
+  EXPECT_EQ(ReadNHLMem(link, status, 0x500000, 0, buffer), 0);
   EXPECT_TRUE(buffer.empty());
 }
 
@@ -65,8 +67,8 @@ TEST_F(GameAccessTest, WindowIdentityComparedWithoutCaseButBothMustMatch) {
     link.windowClass = c.cls;
     link.windowTitle = c.title;
     EXPECT_EQ(OpenGameProcess(link) != nullptr, c.isGame);
-    EXPECT_EQ(ReadNHLMem(link, window, 0x500000, 1, buffer), c.isGame ? 1 : 0);
-    EXPECT_EQ(window.Panel(1), c.isGame ? kStatusRunning : kStatusNotRunning);
+    EXPECT_EQ(ReadNHLMem(link, status, 0x500000, 1, buffer), c.isGame ? 1 : 0);
+    EXPECT_EQ(running, c.isGame);
   }
 }
 

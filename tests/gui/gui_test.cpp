@@ -150,7 +150,7 @@ class GuiTest : public ::testing::Test {
   test::FakeShell shell;
   test::FakeLocale locale;
   test::FakeClock clock;
-  WinFileDialogs dialogs;
+  test::FakeDialogs dialogs;
   std::unique_ptr<Demo> demo;
   std::unique_ptr<GuiApp> app;
 };
@@ -235,7 +235,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   Start();
   std::vector<bool> rosterVisibleAtChange;
   app->Core().window.Subscribe([&](const WindowChange& c) {
-    if (c.kind == WindowChange::Kind::PlayerGridVisible)
+    if (std::holds_alternative<PlayerGridVisibility>(c))
       rosterVisibleAtChange.push_back(app->Frame().Grid(GridId::PlayerGrid).View().Visible());
   });
   PlayWholeGame();
@@ -255,7 +255,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   for (int l = 0; l < kLabelCount; ++l)
     EXPECT_EQ(f.LabelControl(static_cast<LabelId>(l)).Text(), s.Label(static_cast<LabelId>(l)));
   EXPECT_NE(f.LabelControl(LabelId::Label11).Text(), "Log:");
-  for (int p = 0; p < 3; ++p) EXPECT_EQ(Panel(p), s.Panel(p));
+  for (int p = 0; p < kPanelCount; ++p) EXPECT_EQ(Panel(p), s.Panel(static_cast<StatusPanel>(p)));
   EXPECT_EQ(Panel(2).rfind(" ", 0), 0u);
   EXPECT_TRUE(FileExists(demo->PlayerLog(app->Core())));
   EXPECT_TRUE(ButtonEnabled(CommandId::Mail));
@@ -265,7 +265,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   Closer closer({"Information!"});
   app->Command(CommandId::Mail);
   ASSERT_EQ(closer.Taken().size(), 1u);
-  EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n" + s.Panel(2));
+  EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n" + s.Panel(StatusPanel::CurrentLog));
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(
       shell.opened[0].rfind("MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20%20", 0),
@@ -281,14 +281,16 @@ TEST_F(GuiTest, LoadLogThroughTheOpenDialogFillsTheGrids) {
 
   MakeGame(false);
   Start();
-  dialogs.nextAnswers.push_back(std::nullopt);  // cancelled: nothing happens
+  dialogs.NextAnswer(std::nullopt);  // cancelled: nothing happens
   app->Command(CommandId::LoadLog);
   EXPECT_EQ(Panel(2), "");
   EXPECT_FALSE(ButtonEnabled(CommandId::Mail));
 
-  dialogs.nextAnswers.push_back(log);
+  dialogs.NextAnswer(log);
   app->Command(CommandId::LoadLog);
-  EXPECT_EQ(dialogs.asked, 2);
+  ASSERT_EQ(dialogs.openRequests.size(), 2u);
+  EXPECT_EQ(dialogs.openRequests[1].filter, "*.log|*.log");
+  EXPECT_EQ(dialogs.openRequests[1].defaultExtension, "log");
   EXPECT_EQ(Panel(2), " " + log);
   EXPECT_TRUE(ButtonEnabled(CommandId::Mail));
   EXPECT_EQ(app->Frame().LabelControl(LabelId::Label11).Text(), "Log from Player1: " + FileNameOf(log));
@@ -342,7 +344,7 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
 
   w.ShowModeless(app->Frame().Handle());
   // The demo filled both fields at the game's end; the buttons choose through the open dialog.
-  dialogs.nextAnswers = {own, std::nullopt};
+  dialogs.answers = {own, std::nullopt};
   w.OwnButton().Click();
   w.OpponentButton().Click();
   EXPECT_EQ(w.OwnField().Text(), own);
@@ -359,7 +361,8 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
   const std::string otherTeams = JoinSystemPath(dir.str(), "other.log");
   RewriteLog(opp, otherTeams, "XYZ");
 
-  w.OpponentField().SetText(tampered);
+  app->Core().LogCheck().ChooseOpponent(tampered);
+  w.Sync();
   w.CheckButton().Click();
   report = w.Memo().Text();
   EXPECT_NE(report.find("CHEAT!!! in "), std::string::npos);
@@ -375,8 +378,10 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.message);
-    w.OwnField().SetText(r.first);
-    w.OpponentField().SetText(r.second);
+    // Through the open dialog, as a user chooses them.
+    dialogs.answers = {r.first, r.second};
+    w.OwnButton().Click();
+    w.OpponentButton().Click();
     Closer closer({"Warning!"});
     w.CheckButton().Click();
     const auto taken = closer.Taken();
@@ -407,7 +412,7 @@ TEST_F(GuiTest, SettingsApplyWritesBothValuesAndCancelWritesNothing) {
   EXPECT_EQ(s.FolderField().Text(), before);
   EXPECT_EQ(s.FolderTooltip(), before);
   s.Choice(1).Click();
-  dialogs.nextAnswers.push_back("C:\\Elsewhere");
+  dialogs.NextAnswer("C:\\Elsewhere");
   s.FolderButton().Click();
   EXPECT_EQ(s.FolderField().Text(), "C:\\Elsewhere");
   EXPECT_EQ(s.FolderTooltip(), "C:\\Elsewhere");
@@ -423,7 +428,7 @@ TEST_F(GuiTest, SettingsApplyWritesBothValuesAndCancelWritesNothing) {
   EXPECT_FALSE(s.Choice(0).Checked());
   EXPECT_FALSE(s.Choice(1).Checked());
   EXPECT_TRUE(s.Choice(2).Checked());
-  dialogs.nextAnswers.push_back("C:\\Elsewhere");
+  dialogs.NextAnswer("C:\\Elsewhere");
   s.FolderButton().Click();
   s.ApplyButton().Click();
   EXPECT_FALSE(IsWindowVisible(s.Handle()));

@@ -7,6 +7,7 @@
 
 #include "common/paths.h"
 #include "log_samples.h"
+#include "logs/log_check_dialog.h"
 #include "support/fakes.h"
 
 namespace rw {
@@ -274,6 +275,7 @@ TEST_F(LogCheckTest, RefusalsShowTheirMessageAndNoReport) {
     const LogCheckResult r = Check(c.own, c.opp);
     EXPECT_EQ(r.outcome, c.outcome);
     EXPECT_TRUE(r.lines.empty());
+    EXPECT_EQ(r.refusal, c.message);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0].text, c.message);
     EXPECT_EQ(ui.messages[0].caption, "Warning!");
@@ -325,6 +327,39 @@ TEST_F(LogCheckTest, TablesThatFailedToLoadAreComparedAsFarAsTheyGot) {
   EXPECT_TRUE(r.ownLoad);
   EXPECT_TRUE(r.OpponentDamaged());
   EXPECT_FALSE(r.OwnDamaged());
+}
+
+// The window keeps its two paths and its report between showings; each check empties the memo
+// first, so a refused check never shows the report before it.
+TEST_F(LogCheckTest, DialogKeepsPathsAndReportUntilTheNextCheck) {
+  LogCheckDialog dialog(ui, locale);
+  test::FakeDialogs pickers;
+  pickers.NextAnswer(Own());
+  pickers.NextAnswer(Opp());
+  dialog.Show();
+  dialog.BrowseOwn(pickers);
+  dialog.BrowseOpponent(pickers);
+  ASSERT_EQ(pickers.openRequests.size(), 2u);
+  EXPECT_EQ(pickers.openRequests[0].filter, "*.log|*.log");
+  EXPECT_EQ(pickers.openRequests[0].defaultExtension, "log");
+  EXPECT_TRUE(pickers.openRequests[0].mustExist);
+
+  EXPECT_EQ(dialog.Check().outcome, LogCheckOutcome::Report);
+  const std::vector<std::string> report = dialog.Memo();
+  EXPECT_EQ(report.back(), "NO CHEATS!");
+  dialog.Close();
+  dialog.Show();
+  EXPECT_EQ(dialog.Memo(), report);
+
+  const std::string opponent = dialog.OpponentPath();
+  dialog.BrowseOpponent(pickers);  // the queue is empty: the user cancels
+  EXPECT_EQ(dialog.OpponentPath(), opponent);
+
+  dialog.ChooseOpponent(dialog.OwnPath());
+  EXPECT_EQ(dialog.Check().outcome, LogCheckOutcome::SamePath);
+  EXPECT_TRUE(dialog.Memo().empty());
+  EXPECT_EQ(dialog.LastResult().refusal, "Select random files of log.");
+  EXPECT_EQ(ui.messages.back().text, "Select random files of log.");
 }
 
 }  // namespace

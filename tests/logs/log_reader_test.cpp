@@ -43,13 +43,13 @@ class LogReaderTest : public ::testing::Test {
   }
   LogTables Targets() { return {&out[0], &out[1], &out[2], &out[3], &out[4]}; }
   Status Load(const std::string& path, LogCaller caller = LogCaller::MainWindow) {
-    return EnCoding(caller, path, Targets(), header, &window, ui);
+    return EnCoding(caller, path, Targets(), header, &display, ui);
   }
   bool HeaderUntouched() const { return header.Version == -7 && header.User == "untouched"; }
 
   TempDir dir;
   FakeUi ui;
-  MainWindowState window;
+  test::FakeLogDisplay display;
   FiveTables out;
   TLogHeader header;
 };
@@ -71,7 +71,7 @@ TEST_F(LogReaderTest, RoundTripRestoresTablesHeaderAndLabel) {
   EXPECT_EQ(header.AwayAbbr, "PIT");
   EXPECT_EQ(header.WrittenAt, c.WrittenAt);
   EXPECT_EQ(header.GameEndAt, c.GameEndAt);
-  EXPECT_EQ(window.Label(LabelId::Label11), std::string("Log from Player1: ") + kName);
+  EXPECT_EQ(display.label, std::string("Log from Player1: ") + kName);
   EXPECT_EQ(ui.beeps, 0);
   EXPECT_TRUE(ui.messages.empty());
 }
@@ -79,7 +79,7 @@ TEST_F(LogReaderTest, RoundTripRestoresTablesHeaderAndLabel) {
 TEST_F(LogReaderTest, LogCheckWindowLeavesTheLabelAlone) {
   ASSERT_TRUE(Load(Write(BuildOrDie(ContentsFor("Player1", kName, test::SampleTables()))),
                    LogCaller::LogCheckWindow));
-  EXPECT_EQ(window.Label(LabelId::Label11), "Log:");
+  EXPECT_EQ(display.label, "Log:");
   EXPECT_EQ(header.User, "Player1");
 }
 
@@ -95,7 +95,7 @@ TEST_F(LogReaderTest, WrongVersionWarnsAndLeavesTablesEmpty) {
   EXPECT_EQ(ui.beeps, 0);
   for (const auto& t : out) EXPECT_TRUE(IsEmptied(t));
   EXPECT_TRUE(HeaderUntouched());
-  EXPECT_EQ(window.Label(LabelId::Label11), "Log:");
+  EXPECT_EQ(display.label, "Log:");
 }
 
 // Failures before the header is decoded: a beep, five empty tables, header and label as they
@@ -115,14 +115,14 @@ TEST_F(LogReaderTest, UnreadableOrShortFilesBeepBeforeTheHeader) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ui = FakeUi();
-    window.SetLabel(LabelId::Label11, "Log:");
+    display.label = "Log:";
     const Status st = Load(Write(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(c.size))));
     EXPECT_FALSE(st);
     EXPECT_EQ(ui.beeps, 1);
     EXPECT_TRUE(ui.messages.empty());
     for (const auto& t : out) EXPECT_TRUE(IsEmptied(t));
     EXPECT_TRUE(HeaderUntouched());
-    EXPECT_EQ(window.Label(LabelId::Label11), "Log:");
+    EXPECT_EQ(display.label, "Log:");
   }
   ui = FakeUi();
   EXPECT_FALSE(Load(JoinSystemPath(dir.str(), "missing.log")));
@@ -137,7 +137,7 @@ TEST_F(LogReaderTest, OddByteCountAfterTheHeaderSetsHeaderButLoadsNoTable) {
   EXPECT_EQ(ui.beeps, 1);
   EXPECT_EQ(header.User, "Player1");
   EXPECT_EQ(header.Version, kLogFormatVersion);
-  EXPECT_EQ(window.Label(LabelId::Label11), std::string("Log from Player1: ") + kName);
+  EXPECT_EQ(display.label, std::string("Log from Player1: ") + kName);
   for (const auto& t : out) EXPECT_TRUE(IsEmptied(t));
 }
 
@@ -311,21 +311,17 @@ TEST_F(LogReaderTest, RandomlyDamagedLogsNeverReadOutOfBounds) {
 class LoadLogCommandTest : public LogReaderTest {};
 
 TEST_F(LoadLogCommandTest, ShowsTheLogHidesRosterColumnAndEnablesMail) {
-  std::vector<int> grids;
-  window.Subscribe([&](const WindowChange& ch) {
-    if (ch.kind == WindowChange::Kind::Grid) grids.push_back(ch.which);
-  });
   const std::string path = Write(BuildOrDie(ContentsFor("Player1", kName, test::SampleTables())));
-  ASSERT_TRUE(LoadLogCommand(window, path, ui));
-  EXPECT_EQ(window.PlayerGrid.ColWidths(3), -1);
-  EXPECT_EQ(window.PlayerGrid.GetCell(0, 1), "Ovechkin");
-  EXPECT_EQ(window.RulesGrid.GetCell(0, 0), "Skill Level");
-  EXPECT_EQ(window.Panel(2), " " + path);
-  EXPECT_TRUE(window.Enabled(CommandId::Mail));
-  EXPECT_EQ(window.Label(LabelId::Label11), std::string("Log from Player1: ") + kName);
-  for (GridId id :
-       {GridId::RulesGrid, GridId::StatGrid, GridId::PlayerStat, GridId::SummaryGrid, GridId::PlayerGrid}) {
-    EXPECT_NE(std::find(grids.begin(), grids.end(), static_cast<int>(id)), grids.end());
+  ASSERT_TRUE(LoadLogCommand(Targets(), display, path, ui));
+  EXPECT_EQ(out[0].ColWidths(3), -1);
+  EXPECT_EQ(out[0].GetCell(0, 1), "Ovechkin");
+  EXPECT_EQ(out[4].GetCell(0, 0), "Skill Level");
+  EXPECT_EQ(display.panel, " " + path);
+  EXPECT_TRUE(display.mail);
+  EXPECT_EQ(display.label, std::string("Log from Player1: ") + kName);
+  for (std::size_t k = 0; k < kLogTableCount; ++k) {
+    EXPECT_NE(std::find(display.changedTables.begin(), display.changedTables.end(), k),
+              display.changedTables.end());
   }
 }
 
@@ -341,13 +337,14 @@ TEST_F(LoadLogCommandTest, StopsAtTheFirstStepThatFails) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    MainWindowState fresh;
-    fresh.SetPanel(2, " before");
+    test::FakeLogDisplay fresh;
+    fresh.panel = " before";
+    FiveTables tables;
     LogContents contents = ContentsFor("Player1", kName, test::SampleTables());
     c.craft(contents);
-    EXPECT_FALSE(LoadLogCommand(fresh, Write(BuildOrDie(contents)), ui));
-    EXPECT_EQ(fresh.Panel(2), " before");
-    EXPECT_FALSE(fresh.Enabled(CommandId::Mail));
+    EXPECT_FALSE(LoadLogCommand(test::TablesOf(tables), fresh, Write(BuildOrDie(contents)), ui));
+    EXPECT_EQ(fresh.panel, " before");
+    EXPECT_FALSE(fresh.mail);
   }
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/bytes.h"
 #include "common/datetime.h"
+#include "logs/log_display.h"
 #include "logs/log_writer.h"
 #include "model/cell_table.h"
 
@@ -31,6 +32,34 @@ inline TCellTable MakeTable(std::initializer_list<std::vector<std::string>> rows
 }
 
 using FiveTables = std::array<TCellTable, kLogTableCount>;
+
+inline LogTables TablesOf(FiveTables& t) {
+  return {&t[0], &t[1], &t[2], &t[3], &t[4]};
+}
+
+// The main window as the log writer and reader see it, recording what they change.
+class FakeLogDisplay : public ILogDisplay {
+ public:
+  void SetLogLabel(const std::string& text) override {
+    label = text;
+    events.push_back("label");
+  }
+  void SetCurrentLog(const std::string& text) override {
+    panel = text;
+    events.push_back("panel");
+  }
+  void EnableMail() override {
+    mail = true;
+    events.push_back("mail");
+  }
+  void TableChanged(std::size_t logTable) override { changedTables.push_back(logTable); }
+
+  std::string label = "Log:";  // the label's caption at start
+  std::string panel;           // status panel 2
+  bool mail = false;
+  std::vector<std::string> events;  // "label", "panel", "mail" in the order they happened
+  std::vector<std::size_t> changedTables;
+};
 
 // A small but complete game: rosters (4 columns, so the load-log command can hide column 3),
 // player statistics, team statistics, summary and rules.

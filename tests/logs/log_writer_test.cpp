@@ -11,6 +11,7 @@
 #include "log_samples.h"
 #include "logs/log_reader.h"
 #include "support/fakes.h"
+#include "support/golden.h"
 #include "support/write_failure.h"
 
 namespace rw {
@@ -187,34 +188,25 @@ class SaveLogTest : public ::testing::Test {
     rt.LogFormatVersion = kLogFormatVersion;
     rt.LogFolder = dir.str();
     rt.GameEndTime = {2007, 3, 5, 21, 14, 30};
-    auto tables = test::SampleTables();
-    window.PlayerGrid = tables[0];
-    window.PlayerStat = tables[1];
-    window.StatGrid = tables[2];
-    window.SummaryGrid = tables[3];
-    window.RulesGrid = tables[4];
-    window.SetPanel(2, " earlier.log");
+    display.panel = " earlier.log";
   }
+  Result<std::string> Save(IClock& clock) { return SaveLog(test::TablesOf(tables), display, rt, clock); }
 
   static constexpr char kName[] = "Player1__AAA-BBB__05_03_07__21_14_33.log";
   TempDir dir;
   RuntimeValues rt;
-  MainWindowState window;
+  test::FiveTables tables = test::SampleTables();
+  test::FakeLogDisplay display;
 };
 
 TEST_F(SaveLogTest, WritesTheLogAndUpdatesTheWindowInOrder) {
-  std::vector<std::string> changes;
-  window.Subscribe([&](const WindowChange& ch) {
-    if (ch.kind == WindowChange::Kind::Command) changes.push_back("mail");
-    if (ch.kind == WindowChange::Kind::Label) changes.push_back("label");
-    if (ch.kind == WindowChange::Kind::Panel) changes.push_back("panel");
-  });
   SteppingClock clock;
-  ASSERT_TRUE(SaveLog(window, rt, clock));
-  EXPECT_EQ(changes, (std::vector<std::string>{"mail", "label", "panel"}));
-  EXPECT_TRUE(window.Enabled(CommandId::Mail));
-  EXPECT_EQ(window.Label(LabelId::Label11), std::string("Log: ") + kName);
-  EXPECT_EQ(window.Panel(2), std::string(" ") + kName);
+  auto written = Save(clock);
+  ASSERT_TRUE(written);
+  EXPECT_EQ(*written, kName);
+  EXPECT_EQ(display.events, (std::vector<std::string>{"mail", "label", "panel"}));
+  EXPECT_EQ(display.label, std::string("Log: ") + kName);
+  EXPECT_EQ(display.panel, std::string(" ") + kName);
 
   // The file holds exactly what the pure builder makes of the same inputs, WrittenAt being the
   // clock's second reading.
@@ -222,14 +214,14 @@ TEST_F(SaveLogTest, WritesTheLogAndUpdatesTheWindowInOrder) {
       ContentsFor("Player1", kName, test::SampleTables(), {2007, 3, 5, 21, 14, 34}, rt.GameEndTime);
   expected.HomeAbbr = "AAA";
   expected.AwayAbbr = "BBB";
-  EXPECT_EQ(ReadBytes(dir.path() / kName), BuildOrDie(expected));
+  EXPECT_TRUE(test::BytesEqual(BuildOrDie(expected), ReadBytes(dir.path() / kName)));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST_F(SaveLogTest, StoresTheSanitisedNameUnderWhichTheFileLies) {
   rt.UserName = "..\\up/one";
   FakeClock clock;
-  ASSERT_TRUE(SaveLog(window, rt, clock));
+  ASSERT_TRUE(Save(clock));
   const std::string name = ".._up_one__AAA-BBB__05_03_07__21_14_33.log";
   ASSERT_TRUE(fs::is_regular_file(dir.path() / name));
   TLogHeader h;
@@ -262,12 +254,14 @@ TEST_F(SaveLogTest, OnAUtf8HostTheFileTakesTheUtf8FormOfTheName) {
     rt.UserName = c.user;
     rt.Text = c.text;
     FakeClock clock;
-    ASSERT_TRUE(SaveLog(window, rt, clock));
+    auto written = Save(clock);
+    ASSERT_TRUE(written);
     const std::string name = c.user + "__AAA-BBB__05_03_07__21_14_33.log";
+    EXPECT_EQ(*written, name);
     const std::string onDisk = c.fileUser + "__AAA-BBB__05_03_07__21_14_33.log";
     ASSERT_TRUE(fs::is_regular_file(dir.path() / onDisk));
-    EXPECT_EQ(window.Label(LabelId::Label11), "Log: " + name);
-    EXPECT_EQ(window.Panel(2), " " + name);
+    EXPECT_EQ(display.label, "Log: " + name);
+    EXPECT_EQ(display.panel, " " + name);
     TLogHeader h;
     FakeUi ui;
     test::FiveTables back;
@@ -281,9 +275,9 @@ TEST_F(SaveLogTest, OnAUtf8HostTheFileTakesTheUtf8FormOfTheName) {
 
 TEST_F(SaveLogTest, SameSecondReplacesTheEarlierLog) {
   FakeClock clock;
-  ASSERT_TRUE(SaveLog(window, rt, clock));
-  window.RulesGrid.SetCell(0, 1, "Hard");
-  ASSERT_TRUE(SaveLog(window, rt, clock));
+  ASSERT_TRUE(Save(clock));
+  tables[4].SetCell(0, 1, "Hard");
+  ASSERT_TRUE(Save(clock));
   TLogHeader h;
   FakeUi ui;
   test::FiveTables back;
@@ -296,37 +290,37 @@ TEST_F(SaveLogTest, MissingFolderFailsWithThePathLabelChangedAndPanelKept) {
   std::ofstream(dir.path() / "plain-file") << "x";
   rt.LogFolder = (dir.path() / "plain-file" / "logs").string();
   FakeClock clock;
-  const Status st = SaveLog(window, rt, clock);
+  const auto st = Save(clock);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().code, ErrorCode::Io);
   EXPECT_NE(st.error().message.find(JoinSystemPath(rt.LogFolder, kName)), std::string::npos)
       << st.error().message;
-  EXPECT_TRUE(window.Enabled(CommandId::Mail));
-  EXPECT_EQ(window.Label(LabelId::Label11), std::string("Log: ") + kName);
-  EXPECT_EQ(window.Panel(2), " earlier.log");
+  EXPECT_TRUE(display.mail);
+  EXPECT_EQ(display.label, std::string("Log: ") + kName);
+  EXPECT_EQ(display.panel, " earlier.log");
 }
 
 // A write that fails (as on a full disk) leaves
 // the earlier log of that name whole and no temporary file behind.
 TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
   FakeClock clock;
-  ASSERT_TRUE(SaveLog(window, rt, clock));
+  ASSERT_TRUE(Save(clock));
   const Bytes earlier = ReadBytes(dir.path() / kName);
-  window.SetPanel(2, " earlier.log");
-  window.RulesGrid.SetCell(0, 1, std::string(8000, 'z'));
+  display.panel = " earlier.log";
+  tables[4].SetCell(0, 1, std::string(8000, 'z'));
 
-  Status st = Status::Ok();
+  Result<std::string> st = std::string();
   {
     test::ScopedWriteFailure failure(dir.path() / kName);
     ASSERT_TRUE(failure.active());
-    st = SaveLog(window, rt, clock);
+    st = Save(clock);
   }
 
   ASSERT_FALSE(st);
   EXPECT_NE(st.error().message.find(kName), std::string::npos) << st.error().message;
   EXPECT_EQ(ReadBytes(dir.path() / kName), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
-  EXPECT_EQ(window.Panel(2), " earlier.log");
+  EXPECT_EQ(display.panel, " earlier.log");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <stdexcept>
 #include <vector>
 
 #include "gamelink/game_access.h"
@@ -56,7 +58,8 @@ struct Rig {
     };
     ops.SaveLog = [this](Monitor&) {
       calls.push_back("SaveLog");
-      return saveLogFails ? Status(MakeError(ErrorCode::Io, "Cannot create file")) : Status::Ok();
+      return saveLogFails ? Result<std::string>(MakeError(ErrorCode::Io, "Cannot create file"))
+                          : Result<std::string>(std::string("game.log"));
     };
     ops.SaveStat = [this](Monitor&) {
       calls.push_back("SaveStat");
@@ -81,7 +84,7 @@ TEST(Monitor, GameAbsentAtStartUp) {
   rig.monitor.FormCreate();
   rig.monitor.FormShow();
   const auto& w = rig.monitor.window;
-  EXPECT_EQ(w.Panel(1), " NHL07 status: Not Running");
+  EXPECT_EQ(w.Panel(StatusPanel::GameStatus), " NHL07 status: Not Running");
   EXPECT_EQ(w.Label(LabelId::Label1), "Now in Game Period #: ");
   EXPECT_EQ(w.Label(LabelId::Label2), "Home Team: ");
   EXPECT_EQ(w.Label(LabelId::Label3), "Away Team: ");
@@ -95,7 +98,7 @@ TEST(Monitor, GameRunningAtStartUpIsSearchedOnceBehindThePleaseWaitWindow) {
   Rig rig;
   rig.monitor.FormCreate();
   EXPECT_TRUE(rig.calls.empty());  // only marked as running
-  EXPECT_EQ(rig.monitor.window.Panel(1), " NHL07 status: Running");
+  EXPECT_EQ(rig.monitor.window.Panel(StatusPanel::GameStatus), " NHL07 status: Running");
   rig.monitor.FormShow();
   EXPECT_EQ(rig.calls, std::vector<std::string>{"findaddresses(wait)"});
   EXPECT_FALSE(rig.ui.pleaseWaitVisible);
@@ -111,14 +114,14 @@ TEST(Monitor, GameStartedWhileRunning) {
   rig.link.windowPresent = true;
   int periodReads = 0;
   rig.monitor.window.Subscribe([&](const WindowChange& c) {
-    if (c.kind == WindowChange::Kind::Label && c.which == static_cast<int>(LabelId::Label1)) ++periodReads;
+    if (c == WindowChange{LabelId::Label1}) ++periodReads;
   });
   rig.SetPeriod(1);
   rig.monitor.Tick();
   EXPECT_EQ(rig.calls, std::vector<std::string>{"findaddresses"});
   EXPECT_EQ(rig.ui.pleaseWaitShown, 0);
   EXPECT_TRUE(rig.monitor.window.Enabled(CommandId::Update));
-  EXPECT_EQ(rig.monitor.window.Panel(1), " NHL07 status: Running");
+  EXPECT_EQ(rig.monitor.window.Panel(StatusPanel::GameStatus), " NHL07 status: Running");
   EXPECT_EQ(rig.monitor.window.Label(LabelId::Label1), "Now in Game Period #: 2");
   EXPECT_GE(periodReads, 1);
 }
@@ -161,6 +164,7 @@ TEST(Monitor, GameEndSequenceRunsInOrderWithTheRosterHidden) {
   rig.clock.now = {2007, 3, 5, 21, 14, 33, 250};
   rig.monitor.Tick();
   EXPECT_EQ(rig.calls, (std::vector<std::string>{"CheckRoster", "SaveLog", "SaveStat"}));
+  EXPECT_EQ(rig.monitor.LastLogName(), "game.log");
   EXPECT_TRUE(rig.monitor.window.PlayerGridVisible());
   EXPECT_EQ(rig.monitor.rt.GameEndTime, rig.clock.now);
 }
@@ -218,7 +222,7 @@ TEST(Monitor, ProcessThatCannotBeOpenedIsSearchedAgain) {
   rig.monitor.FormShow();
   rig.link.processOpens = false;
   rig.monitor.Tick();  // reads fail and put panel 1 back to Not Running
-  EXPECT_EQ(rig.monitor.window.Panel(1), " NHL07 status: Not Running");
+  EXPECT_EQ(rig.monitor.window.Panel(StatusPanel::GameStatus), " NHL07 status: Not Running");
   EXPECT_EQ(rig.Count("findaddresses"), 0);
   rig.monitor.Tick();
   EXPECT_EQ(rig.Count("findaddresses"), 1);
@@ -259,6 +263,29 @@ TEST(Monitor, TickDuringAModalMessageIsDropped) {
   rig.monitor.RunCommand([&] { inner = rig.monitor.Tick(); });
   EXPECT_FALSE(inner);
   EXPECT_TRUE(rig.monitor.Tick());
+}
+
+// Nothing a command throws escapes the error handler, and the monitor takes the next tick.
+TEST(Monitor, WhateverACommandThrowsReachesTheErrorHandler) {
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"std::exception", [] { throw std::runtime_error("Disk full"); }, "Disk full"},
+      {"a number", [] { throw 42; }, "Unknown error."},
+      {"a text", [] { throw "boom"; }, "Unknown error."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    EXPECT_TRUE(rig.monitor.RunCommand(c.command));
+    ASSERT_EQ(rig.ui.messages.size(), 1u);
+    EXPECT_EQ(rig.ui.messages[0].text, c.message);
+    EXPECT_EQ(rig.ui.messages[0].icon, MessageIcon::Error);
+    EXPECT_TRUE(rig.monitor.Tick());
+  }
 }
 
 TEST(Monitor, StartUpValues) {
@@ -334,6 +361,21 @@ TEST(MonitorCommands, ManualSaveNeedsARosterAndReportsSuccessOnlyAfterIt) {
   ASSERT_EQ(ui.messages.size(), 2u);
   EXPECT_EQ(ui.messages[1].text, "Stat was succesfully saved!");
   EXPECT_EQ(ui.messages[1].icon, MessageIcon::None);
+
+  // Load Rinkwarden Log: a cancelled open dialog changes nothing.
+  test::FakeDialogs dialogs;
+  m.LoadLog(dialogs);
+  ASSERT_EQ(dialogs.openRequests.size(), 1u);
+  EXPECT_EQ(dialogs.openRequests[0].filter, "*.log|*.log");
+  EXPECT_EQ(ui.messages.size(), 2u);
+  EXPECT_FALSE(m.window.Enabled(CommandId::Mail));
+
+  // Settings: the folder picker's answer becomes the pending folder.
+  dialogs.NextAnswer("D:\\Stats");
+  m.Settings().Show();
+  m.Settings().BrowseFolder(dialogs);
+  EXPECT_EQ(dialogs.folderTitles, (std::vector<std::string>{"Select Output Folder"}));
+  EXPECT_EQ(m.Settings().PendingFolder(), "D:\\Stats");
 
   m.WindowClosing({true, 1, 2, 800, 600});
   EXPECT_EQ(m.WindowShown({false, 0, 0, 793, 625}), (WindowPlacement{true, 1, 2, 800, 600}));

@@ -11,7 +11,7 @@ namespace {
 
 TEST(Mail, LinkForAPathWithBlanksAndAnAmpersand) {
   MainWindowState window;
-  window.SetPanel(2, " C:\\My Logs\\A & B game.log");
+  window.SetPanel(StatusPanel::CurrentLog, " C:\\My Logs\\A & B game.log");
   test::FakeUi ui;
   test::FakeShell shell;
   MailCommand(window, ui, shell);
@@ -37,7 +37,7 @@ TEST(Mail, NamesOutsideAsciiAreEscapedAsUtf8) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.codePage);
     MainWindowState window;
-    window.SetPanel(2, c.panel);
+    window.SetPanel(StatusPanel::CurrentLog, c.panel);
     test::FakeUi ui;
     test::FakeShell shell;
     MailCommand(window, ui, shell, TextEncoding{c.codePage, false});

@@ -153,8 +153,10 @@ TEST_F(ReadersTest, Xlrd) {
   EXPECT_EQ(ParseCsv(ReadText(out)), kCells) << ReadText(File("tool.log"));
 }
 
-// Names in the three code pages, each exported with its code page declared: every reader must
-// show the names as a Windows machine of that code page does.
+// Names in several code pages, each exported with its code page declared: every reader must
+// show the names as a Windows machine of that code page does, a byte the code page leaves
+// undefined (the last row) as its C1 control. The HTML keeps the code page's bytes, which
+// Gnumeric's HTML reader cannot decode past an undefined byte, so there the last row is left out.
 class CodePageReadersTest : public ::testing::Test {
  protected:
   struct Sheet {
@@ -168,16 +170,22 @@ class CodePageReadersTest : public ::testing::Test {
           {"J\xE1gr \xC5str\xF6m",
            "Montr\xE9"
            "al"},
-          {"\x8Cuvre \x80", "x"}}},
+          {"\x8Cuvre \x80", "x"},
+          {"a\x81", "\x8D\x8F\x90\x9D"}}},
         {1251,
-         {{"Name", "Team"}, {"\xCA\xEE\xE2\xE0\xEB\xB8\xE2", "\xD6\xD1\xCA\xC0"}, {"\x8D\xF3\xF0", "x"}}},
+         {{"Name", "Team"},
+          {"\xCA\xEE\xE2\xE0\xEB\xB8\xE2", "\xD6\xD1\xCA\xC0"},
+          {"\x8D\xF3\xF0", "x"},
+          {"\x98", "y"}}},
         {1250,
          {{"Name", "Team"},
           {"Ji\xF8\xED \x8A\x9D"
            "astn\xFD",
            "\xA3\xF3"
            "d\x9F"},
-          {"\xBCubo\x9A", "x"}}},
+          {"\xBCubo\x9A", "x"},
+          {"\x81\x83\x88\x90\x98", "y"}}},
+        {1253, {{"Name", "Team"}, {"\xC1\xE8\xDE\xED\xE1", "\xCF\xD3\xD6\xD0"}, {"\xAA", "y"}}},
     };
     return sheets;
   }
@@ -188,18 +196,25 @@ class CodePageReadersTest : public ::testing::Test {
         for (std::size_t c = 0; c < 2; ++c)
           t.SetCell(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r), sheet.bytes[r][c]);
       ASSERT_TRUE(SaveGridToXls(t, Xls(sheet.codePage), sheet.codePage).ok());
+      ASSERT_TRUE(SaveGridToHtml(t, Html(sheet.codePage), {}, sheet.codePage).ok());
+      t.RowCount(t.RowCount() - 1);
+      ASSERT_TRUE(SaveGridToHtml(t, Html(sheet.codePage, "defined"), {}, sheet.codePage).ok());
     }
   }
-  static Rows Expected(const Sheet& sheet) {
+  static Rows Expected(const Sheet& sheet, bool undefinedRow = true) {
     Rows rows;
-    for (const auto& row : sheet.bytes) {
+    for (std::size_t r = 0; r < sheet.bytes.size() - (undefinedRow ? 0 : 1); ++r) {
       rows.emplace_back();
-      for (const auto& cell : row) rows.back().push_back(CodePageToUtf8(cell, sheet.codePage));
+      for (const auto& cell : sheet.bytes[r]) rows.back().push_back(CodePageToUtf8(cell, sheet.codePage));
     }
     return rows;
   }
   std::string Xls(int codePage) const {
     return (dir.path() / ("cp" + std::to_string(codePage) + ".xls")).string();
+  }
+  std::string Html(int codePage, const std::string& folder = "all") const {
+    fs::create_directories(dir.path() / folder);
+    return (dir.path() / folder / ("cp" + std::to_string(codePage) + ".html")).string();
   }
   std::string Log() const { return " >" + (dir.path() / "tool.log").string() + " 2>&1"; }
   std::string ToolLog() const { return ReadText(dir.path() / "tool.log"); }
@@ -207,32 +222,36 @@ class CodePageReadersTest : public ::testing::Test {
   test::TempDir dir;
 };
 
-// Gnumeric reads a one-sheet file of this kind as code page 1252 whatever its CODEPAGE record
-// says (seen with 1.12.55, under a Cyrillic locale too), so only the Western sheet reads right.
 TEST_F(CodePageReadersTest, Gnumeric) {
   if (!HaveProgram("ssconvert")) GTEST_SKIP() << "ssconvert (gnumeric) is not installed";
   for (const Sheet& sheet : Sheets()) {
-    if (sheet.codePage != 1252) continue;
     SCOPED_TRACE(sheet.codePage);
     const std::string out = Xls(sheet.codePage) + ".csv";
     Shell("timeout 120 ssconvert " + Xls(sheet.codePage) + " " + out + Log());
     EXPECT_EQ(ParseCsv(ReadText(out)), Expected(sheet)) << ToolLog();
+    const std::string html = Html(sheet.codePage, "defined");
+    Shell("timeout 120 ssconvert -I Gnumeric_html:html " + html + " " + html + ".csv" + Log());
+    EXPECT_EQ(ParseCsv(ReadText(html + ".csv")), Expected(sheet, false)) << ToolLog();
   }
 }
 
 TEST_F(CodePageReadersTest, LibreOffice) {
   if (!HaveProgram("soffice")) GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
   const std::string profile = "-env:UserInstallation=file://" + (dir.path() / "lo-profile").string();
-  const std::string outDir = (dir.path() / "lo").string();
-  std::string files;
-  for (const Sheet& sheet : Sheets()) files += " " + Xls(sheet.codePage);
-  Shell("timeout 300 soffice " + profile +
-        " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' " + "--outdir " + outDir +
-        files + Log());
-  for (const Sheet& sheet : Sheets()) {
-    SCOPED_TRACE(sheet.codePage);
-    const fs::path out = fs::path(outDir) / ("cp" + std::to_string(sheet.codePage) + ".csv");
-    EXPECT_EQ(ParseCsv(ReadText(out)), Expected(sheet)) << ToolLog();
+  const std::pair<const char*, const char*> kinds[] = {{".xls", ""},
+                                                       {".html", "--infilter=calc_HTML_WebQuery "}};
+  for (const auto& [ext, filter] : kinds) {
+    const std::string outDir = (dir.path() / ("lo" + std::string(ext))).string();
+    std::string files;
+    for (const Sheet& sheet : Sheets())
+      files += " " + (std::string(ext) == ".xls" ? Xls(sheet.codePage) : Html(sheet.codePage));
+    Shell("timeout 300 soffice " + profile + " --headless " + filter +
+          "--convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir " + outDir + files + Log());
+    for (const Sheet& sheet : Sheets()) {
+      SCOPED_TRACE(std::to_string(sheet.codePage) + ext);
+      const fs::path out = fs::path(outDir) / ("cp" + std::to_string(sheet.codePage) + ".csv");
+      EXPECT_EQ(ParseCsv(ReadText(out)), Expected(sheet)) << ToolLog();
+    }
   }
 }
 

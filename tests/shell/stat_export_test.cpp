@@ -8,6 +8,7 @@
 
 #include "common/files.h"
 #include "support/fakes.h"
+#include "support/golden.h"
 
 namespace rw {
 namespace {
@@ -33,18 +34,51 @@ TEST(XlsTest, SmallTableByteForByte) {
   t.SetCell(1, 0, "Goal");
   t.SetCell(0, 1, "ABC");
   const Bytes expected =
-      Hex("09 08 08 00 00 00 10 00 00 00 00 00 "              // BOF
-          "42 00 02 00 E4 04 "                                // CODEPAGE 1252
-          "31 00 0A 00 C8 00 00 00 05 41 72 69 61 6C "        // FONT Arial 10 pt
-          "43 00 04 00 00 00 00 00 "                          // XF
-          "04 02 0C 00 00 00 00 00 00 00 04 00 54 65 61 6D "  // (0,0) Team
-          "04 02 0B 00 01 00 00 00 00 00 03 00 41 42 43 "     // (0,1) ABC
-          "04 02 0C 00 00 00 01 00 00 00 04 00 47 6F 61 6C "  // (1,0) Goal
-          "04 02 08 00 01 00 01 00 00 00 00 00 "              // (1,1) empty
-          "0A 00 00 00");                                     // EOF
+      Hex("09 08 10 00 00 06 05 00 00 00 00 00 00 00 00 00 00 00 00 00 "              // BOF, workbook globals
+          "42 00 02 00 E4 04 "                                                        // CODEPAGE 1252
+          "31 00 15 00 C8 00 00 00 FF 7F 90 01 00 00 00 00 00 00 05 00 "              // FONT 10 pt, ANSI
+          "41 72 69 61 6C "                                                           //   "Arial"
+          "E0 00 14 00 00 00 00 00 01 00 20 00 00 00 00 00 00 00 00 00 00 00 C0 20 "  // XF
+          "85 00 0E 00 61 00 00 00 00 00 06 00 53 68 65 65 74 31 "                    // BOUNDSHEET at 0x61
+          "0A 00 00 00 "                                                              // EOF
+          "09 08 10 00 00 06 10 00 00 00 00 00 00 00 00 00 00 00 00 00 "              // BOF, worksheet
+          "00 02 0E 00 00 00 00 00 02 00 00 00 00 00 02 00 00 00 "                    // DIMENSIONS 2 x 2
+          "04 02 0D 00 00 00 00 00 00 00 04 00 00 54 65 61 6D "                       // (0,0) Team
+          "04 02 0C 00 01 00 00 00 00 00 03 00 00 41 42 43 "                          // (0,1) ABC
+          "04 02 0D 00 00 00 01 00 00 00 04 00 00 47 6F 61 6C "                       // (1,0) Goal
+          "04 02 09 00 01 00 01 00 00 00 00 00 00 "                                   // (1,1) empty
+          "0A 00 00 00");                                                             // EOF
   auto bytes = BuildXls(t);
   ASSERT_TRUE(bytes.ok());
-  EXPECT_EQ(*bytes, expected);
+  EXPECT_TRUE(test::BytesEqual(expected, *bytes));
+}
+
+// A text with a byte above 127 is written as the UTF-16 of its code page's characters, an
+// undefined byte as its C1 control; the font carries the code page's character set.
+TEST(XlsTest, TextsOutsideAsciiAreUtf16OfTheCodePage) {
+  const struct {
+    int codePage;
+    std::string text;
+    std::string_view label;
+    std::uint8_t charSet;
+  } cases[] = {
+      {1252, "J\xE1gr\x81", "04 02 13 00 00 00 00 00 00 00 05 00 01 4A 00 E1 00 67 00 72 00 81 00", 0},
+      {1251, "\xC8\x98", "04 02 0D 00 00 00 00 00 00 00 02 00 01 18 04 98 00", 204},
+      {1250, "\x8A", "04 02 0B 00 00 00 00 00 00 00 01 00 01 60 01", 238},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    TCellTable t(1, 1);
+    t.SetCell(0, 0, c.text);
+    auto bytes = BuildXls(t, c.codePage);
+    ASSERT_TRUE(bytes.ok());
+    ByteReader rd(*bytes);
+    EXPECT_EQ(rd.U16LeAt(24), c.codePage);  // CODEPAGE
+    EXPECT_EQ((*bytes)[42], c.charSet);     // FONT
+    const Bytes label = Hex(c.label);
+    ASSERT_EQ(bytes->size(), 139 + label.size());
+    EXPECT_EQ(Bytes(bytes->end() - 4 - static_cast<std::ptrdiff_t>(label.size()), bytes->end() - 4), label);
+  }
 }
 
 TEST(XlsTest, SizeRuleAndLongTextCut) {
@@ -57,29 +91,34 @@ TEST(XlsTest, SizeRuleAndLongTextCut) {
       textBytes += text.size();
     }
   }
+  t.SetCell(1, 2, "\xE9t\xE9");  // not ASCII: two bytes a character
+  textBytes = textBytes - (1 * 7 + 2) + 2 * 3;
   const std::string longText(300, 'L');
   t.SetCell(2, 3, longText);
   textBytes = textBytes - (2 * 7 + 3) + 255;
   auto bytes = BuildXls(t);
   ASSERT_TRUE(bytes.ok());
-  EXPECT_EQ(bytes->size(), 16 + 12 * 3 * 4 + textBytes + 28);
+  EXPECT_EQ(bytes->size(), 139 + 13 * 3 * 4 + textBytes);
 
-  // The last LABEL (column 2, row 3) precedes EOF: length 8 + 255 and the first 255 bytes.
-  const std::size_t last = bytes->size() - 4 - 12 - 255;
+  // The last LABEL (column 2, row 3) precedes EOF: length 9 + 255 and the first 255 bytes.
+  const std::size_t last = bytes->size() - 4 - 13 - 255;
   ByteReader rd(*bytes);
   EXPECT_EQ(rd.U16LeAt(last), 0x0204);
-  EXPECT_EQ(rd.U16LeAt(last + 2), 8 + 255);
+  EXPECT_EQ(rd.U16LeAt(last + 2), 9 + 255);
   EXPECT_EQ(rd.U16LeAt(last + 4), 3);  // row
   EXPECT_EQ(rd.U16LeAt(last + 6), 2);  // column
   EXPECT_EQ(rd.U16LeAt(last + 10), 255);
-  EXPECT_EQ(ToString(*rd.SpanAt(last + 12, 255)), longText.substr(0, 255));
+  EXPECT_EQ(ToString(*rd.SpanAt(last + 13, 255)), longText.substr(0, 255));
 }
 
-TEST(XlsTest, TableBeyondSixteenBitRowsIsRefused) {
-  TCellTable t(1, 70000);
-  auto bytes = BuildXls(t);
-  ASSERT_FALSE(bytes.ok());
-  EXPECT_EQ(bytes.error().code, ErrorCode::TooLarge);
+TEST(XlsTest, TableBeyondTheSheetsLimitsIsRefused) {
+  for (const auto& [cols, rows] : {std::pair{1, 65537}, std::pair{257, 1}}) {
+    TCellTable t(cols, rows);
+    auto bytes = BuildXls(t);
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_EQ(bytes.error().code, ErrorCode::TooLarge);
+  }
+  EXPECT_TRUE(BuildXls(TCellTable(256, 1)).ok());
 }
 
 TEST(CsvTest, CellCases) {
@@ -125,6 +164,22 @@ TEST(HtmlTest, MatchesFixture) {
   t.SetCell(0, 3, "<b>R&D</b>");
   t.SetCell(1, 3, "say \"hi\"");
   EXPECT_EQ(BuildHtml(t), ReadText(fs::path(RW_TEST_DATA_DIR) / "shell" / "stat_table.html"));
+}
+
+TEST(HtmlTest, OpensWithTheCharsetOfTheCodePage) {
+  const std::pair<int, std::string> cases[] = {{1252, "<meta charset=\"windows-1252\">\r\n<style>\r\n"},
+                                               {1251, "<meta charset=\"windows-1251\">\r\n<style>\r\n"},
+                                               {874, "<meta charset=\"windows-874\">\r\n<style>\r\n"},
+                                               {932, "<meta charset=\"shift_jis\">\r\n<style>\r\n"},
+                                               {437, "<style>\r\n"}};
+  TCellTable t(1, 2);
+  t.SetCell(0, 1, "\xC8\xE2\xE0\xED");
+  for (const auto& [codePage, start] : cases) {
+    SCOPED_TRACE(codePage);
+    const std::string html = BuildHtml(t, {}, codePage);
+    EXPECT_EQ(html.substr(0, start.size()), start);
+    EXPECT_NE(html.find(">\xC8\xE2\xE0\xED</td>"), std::string::npos);  // the bytes as they are
+  }
 }
 
 TEST(HtmlTest, NamesReachThePageAsText) {
@@ -233,8 +288,8 @@ TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
     const std::string tail = "__ABC-DEF_teamstat__31_12_07__21_05_09.xls";
     EXPECT_EQ(window.Label(LabelId::Label4), "Team: " + rt.UserName + tail);  // the system's text
     const std::string bytes = ReadText(dir.path() / (c.fileUser + tail));
-    EXPECT_EQ(bytes, ToString(*BuildXls(window.StatGrid, 1251)));
-    EXPECT_EQ(bytes.substr(12, 6), std::string("\x42\x00\x02\x00\xE3\x04", 6));
+    EXPECT_TRUE(test::BytesEqual(*BuildXls(window.StatGrid, 1251), AsBytes(bytes)));
+    EXPECT_EQ(bytes.substr(20, 6), std::string("\x42\x00\x02\x00\xE3\x04", 6));
     for (const auto& f : fs::directory_iterator(dir.path())) fs::remove(f.path());
   }
 }

@@ -20,7 +20,7 @@ TEST(TextCodePageSetting, DefaultStoredAndDamaged) {
   ASSERT_TRUE(
       reg.SetValue(RootKey::CurrentUser, "Software\\Brevikon", "TextCodePage", RegValue::Integer(437)));
   EXPECT_EQ(ReadTextCodePageSetting(reg, &problem), 1252);
-  EXPECT_EQ(problem, "the stored TextCodePage is not 1250, 1251 or 1252; code page 1252 is used");
+  EXPECT_EQ(problem, "the stored TextCodePage is not 874 or 1250 to 1258; code page 1252 is used");
 }
 
 }  // namespace

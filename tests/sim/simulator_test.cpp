@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "gamelink/game_access.h"
-#include "model/main_window.h"
 
 namespace rw::sim {
 namespace {
@@ -53,11 +52,12 @@ class SimulatedGame {
 // A polling loop reads the in-game byte through the game access functions between steps.
 TEST(SimulatorTest, DefaultGamePlaysToItsEnd) {
   SimulatedGame g("default");
-  MainWindowState window;
+  bool running = false;
+  const GameStatusSink status = [&running](bool r) { running = r; };
   std::vector<int> inGame;
   std::string buffer;
   auto poll = [&] {
-    ReadNHLMem(g.sim->Link(), window, g.at.InGameFlagAddress, 1, buffer);
+    ReadNHLMem(g.sim->Link(), status, g.at.InGameFlagAddress, 1, buffer);
     inGame.push_back(static_cast<unsigned char>(buffer[0]));
   };
   poll();
@@ -68,7 +68,7 @@ TEST(SimulatorTest, DefaultGamePlaysToItsEnd) {
   expected.front() = 0;
   expected.back() = 0;
   EXPECT_EQ(inGame, expected);
-  EXPECT_EQ(window.Panel(1), kStatusRunning);
+  EXPECT_TRUE(running);
   EXPECT_FALSE(g.sim->Step());
 
   // Team statistics: home won 5:3 in regulation.
@@ -169,13 +169,12 @@ TEST(SimulatorTest, OvertimeAndShootoutGames) {
 
 TEST(SimulatorTest, WindowComesAndGoes) {
   SimulatedGame g("default");
-  MainWindowState window;
   std::string buffer;
   g.sim->SetWindowPresent(false);
-  EXPECT_EQ(ReadNHLMem(g.sim->Link(), window, g.at.PeriodAddress, 1, buffer), 0);
+  EXPECT_EQ(ReadNHLMem(g.sim->Link(), nullptr, g.at.PeriodAddress, 1, buffer), 0);
   EXPECT_EQ(GetNHLPath(g.sim->Link()), "");
   g.sim->SetWindowPresent(true);
-  EXPECT_EQ(ReadNHLMem(g.sim->Link(), window, g.at.PeriodAddress, 1, buffer), 1);
+  EXPECT_EQ(ReadNHLMem(g.sim->Link(), nullptr, g.at.PeriodAddress, 1, buffer), 1);
   EXPECT_EQ(GetNHLPath(g.sim->Link()), "C:\\Games\\NHL07\\");
 
   SimOptions options;

@@ -1,7 +1,9 @@
 #pragma once
 // Recording fakes of the core's outside-world interfaces, for tests.
 
+#include <deque>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,33 @@ class FakeLocale : public ILocale {
   char DecimalSeparator() override { return separator; }
   std::string FormatDateTime(const LocalDateTime& t) override;
   char separator = '.';
+};
+
+// The file and folder pickers, answering from a queue: NextAnswer("C:\\x.log") or
+// NextAnswer(std::nullopt) (the user cancels); with the queue empty the user cancels. Records
+// what was asked.
+class FakeDialogs : public IDialogs {
+ public:
+  void NextAnswer(std::optional<std::string> answer) { answers.push_back(std::move(answer)); }
+  std::optional<std::string> OpenFile(const OpenFileRequest& request) override {
+    openRequests.push_back(request);
+    return Take();
+  }
+  std::optional<std::string> PickFolder(const std::string& title) override {
+    folderTitles.push_back(title);
+    return Take();
+  }
+  std::deque<std::optional<std::string>> answers;
+  std::vector<OpenFileRequest> openRequests;
+  std::vector<std::string> folderTitles;
+
+ private:
+  std::optional<std::string> Take() {
+    if (answers.empty()) return std::nullopt;
+    auto answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+  }
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it.

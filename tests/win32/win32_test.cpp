@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -70,13 +71,16 @@ TEST_F(Win32LinkTest, ReadsMappedUnmappedAndTheReadablePrefix) {
 }
 
 TEST_F(Win32LinkTest, ReadNHLMemPanelAndGameFolder) {
-  MainWindowState window;
+  std::optional<bool> running;
+  const GameStatusSink status = [&running](bool r) { running = r; };
   std::string out;
-  EXPECT_EQ(ReadNHLMem(*link, window, GameImageBase, 32, out), 32);
-  EXPECT_EQ(window.Panel(1), kStatusRunning);
-  EXPECT_EQ(ReadNHLMem(*link, window, 0, 32, out), 0);
+  EXPECT_EQ(ReadNHLMem(*link, status, GameImageBase, 32, out), 32);
+  EXPECT_EQ(running, true);
+  running.reset();
+  // An unmapped address is a failed read, not a closed game: the process still opened.
+  EXPECT_EQ(ReadNHLMem(*link, status, 0, 32, out), 0);
   EXPECT_EQ(out.size(), 32u);
-  EXPECT_EQ(window.Panel(1), kStatusRunning);
+  EXPECT_EQ(running, true);
 
   const auto path = link->ExecutablePath();
   ASSERT_TRUE(path);

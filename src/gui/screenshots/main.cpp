@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
   NoShell shell;
   DemoLocale locale;
   SystemClock clock;
-  WinFileDialogs dialogs;
+  WinDialogs dialogs;
   auto demo = Demo::Make("", std::string(temp) + "Rinkwarden screenshots", shell, locale, clock);
   if (!demo) {
     std::fprintf(stderr, "demo: %s\n", demo.error().Describe().c_str());
@@ -153,7 +153,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "tamper: %s\n", st.error().Describe().c_str());
     return 1;
   }
-  check.OpponentField().SetText(tampered);
+  app.Core().LogCheck().ChooseOpponent(tampered);
+  check.Sync();
   check.CheckButton().Click();
   // The cheat's line in the middle of the memo.
   const std::string report = check.Memo().Text();
