@@ -24,7 +24,8 @@ std::string StringField(const std::string& block, std::uint64_t offset, std::uin
 std::int32_t I32Field(const std::string& block, std::uint64_t offset) {
   std::uint32_t v = 0;
   for (int i = 3; i >= 0; --i)
-    v = (v << 8) | static_cast<unsigned char>(block[static_cast<std::size_t>(offset) + static_cast<std::size_t>(i)]);
+    v = (v << 8) |
+        static_cast<unsigned char>(block[static_cast<std::size_t>(offset) + static_cast<std::size_t>(i)]);
   return static_cast<std::int32_t>(v);
 }
 

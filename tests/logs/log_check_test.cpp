@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 
 #include "common/paths.h"
