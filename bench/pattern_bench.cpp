@@ -10,6 +10,9 @@
 //             every few dozen bytes, where the cost per candidate shows.
 // Each pattern is planted once at the very end, so every search walks the whole buffer.
 //
+// The machine's memory bandwidth moves with whatever else runs on it, so memchr is measured again
+// right before each pattern's search and that pattern's ratio is taken against it.
+//
 // After the runs a table of medians and ratios is printed; use --benchmark_repetitions=N for
 // steadier medians.
 
@@ -238,7 +241,7 @@ void BM_FindPattern(benchmark::State& state, int kind, int pattern) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
 }
 
-void BM_Memchr(benchmark::State& state, int kind) {
+void BM_Memchr(benchmark::State& state, int kind, int /*pattern*/) {
   const std::string& buf = MemchrBuffer(kind);
   for (auto _ : state) benchmark::DoNotOptimize(std::memchr(buf.data(), kAbsentByte, buf.size()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buf.size()));
@@ -310,9 +313,9 @@ void BM_SearchLevel(benchmark::State& state, int kind, rw::scan::Level level) {
 void RegisterAll() {
   for (int kind = 0; kind < kKinds; ++kind) {
     const std::string kn = kKindNames[kind];
-    benchmark::RegisterBenchmark(("memchr/" + kn).c_str(), BM_Memchr, kind);
     for (int k = 0; k < kPatternCount; ++k) {
       const std::string suffix = "/" + kn + "/p" + std::to_string(k + 1);
+      benchmark::RegisterBenchmark(("memchr" + suffix).c_str(), BM_Memchr, kind, k);
       benchmark::RegisterBenchmark(("FindPattern" + suffix).c_str(), BM_FindPattern, kind, k);
       benchmark::RegisterBenchmark(("memmem" + suffix).c_str(), BM_Memmem, kind, k);
     }
@@ -373,10 +376,10 @@ void PrintRatios(const std::map<std::string, double>& m) {
               "/memmem");
   for (int kind = 0; kind < kKinds; ++kind) {
     const std::string kn = kKindNames[kind];
-    const double mc = Get(m, "memchr/" + kn);
     for (int k = 0; k < kPatternCount; ++k) {
       const std::string suffix = "/" + kn + "/p" + std::to_string(k + 1);
-      const double f = Get(m, "FindPattern" + suffix), mm = Get(m, "memmem" + suffix);
+      const double f = Get(m, "FindPattern" + suffix), mm = Get(m, "memmem" + suffix),
+                   mc = Get(m, "memchr" + suffix);
       if (f == 0.0) continue;
       std::printf("%-9s p%-2d %8.2f %8.2f %8.2f %9.2f %9.2f\n", kn.c_str(), k + 1, f, mc, mm,
                   mc > 0 ? f / mc : 0.0, mm > 0 ? f / mm : 0.0);

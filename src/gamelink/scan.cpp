@@ -87,9 +87,9 @@ std::size_t FindByFilter(const std::uint8_t* d, const Needle& n, std::size_t p, 
   return kNone;
 }
 
-// The block scans below read each 64-byte block of the data once, at an aligned address: the
-// masks of byte A and byte B in the block, with B's mask shifted by the anchor distance (bits
-// taken from the next block), give every candidate of the block. Blocks run while the next one
+// The block scans below walk 64-byte blocks whose A bytes lie at an aligned address: the masks
+// of byte A and byte B, with B's mask shifted by the anchor distance (bits taken from the next
+// block), give every candidate of the block. Blocks run while the next one
 // lies inside the data and every position of the block is below `end`; the rest goes through
 // the filter. Inside that range a 64-byte load at any candidate start stays inside the data.
 struct BlockRange {
@@ -264,26 +264,37 @@ RW_AVX2 std::size_t NeedleAvx2(const std::uint8_t* d, std::size_t size, const Ne
   auto bits = [](__m256i m) RW_AVX2 {
     return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(m)));
   };
-  auto masks = [&](std::size_t at, std::uint64_t& ma, std::uint64_t& mb) RW_AVX2 {
-    const __m256i x0 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pa + at));
-    const __m256i x1 = _mm256_load_si256(reinterpret_cast<const __m256i*>(pa + at + 32));
-    ma = bits(_mm256_cmpeq_epi8(x0, va)) | bits(_mm256_cmpeq_epi8(x1, va)) << 32;
-    mb = bits(_mm256_cmpeq_epi8(x0, vb)) | bits(_mm256_cmpeq_epi8(x1, vb)) << 32;
+  // Byte A from aligned loads, byte B from loads shifted by the anchor distance: with 256-bit
+  // registers a byte shift across the register costs more than the second load, which hits the
+  // cache lines the aligned loads just brought in.
+  const std::uint8_t* pb = pa + r.delta;
+  auto match = [&](std::size_t at) RW_AVX2 {
+    const __m256i x = _mm256_load_si256(reinterpret_cast<const __m256i*>(pa + at));
+    const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + at));
+    return _mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb));
   };
   const auto* h = reinterpret_cast<const __m256i*>(n.head.data());
   const __m256i h0 = _mm256_loadu_si256(h), h1 = _mm256_loadu_si256(h + 1);
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
-  std::uint64_t ma = 0, mb = 0;
-  masks(i, ma, mb);
+  // Two blocks a round, one branch for both.
+  for (; i + 64 <= last; i += 128) {
+    const __m256i m0 = match(i), m1 = match(i + 32), m2 = match(i + 64), m3 = match(i + 96);
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
+    if (!_mm256_testz_si256(any, any)) [[unlikely]] {
+      if (const std::uint64_t c = bits(m0) | bits(m1) << 32; c != 0) {
+        if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i); q != kNone) return q;
+      }
+      if (const std::uint64_t c = bits(m2) | bits(m3) << 32; c != 0) {
+        if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i + 64); q != kNone) return q;
+      }
+    }
+  }
   for (; i <= last; i += 64) {
-    std::uint64_t na = 0, nb = 0;
-    masks(i + 64, na, nb);
-    if (const std::uint64_t c = Candidates(ma, mb, nb, r.delta); c != 0) [[unlikely]] {
+    if (const std::uint64_t c = bits(match(i)) | bits(match(i + 32)) << 32; c != 0) [[unlikely]] {
       if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i); q != kNone) return q;
     }
-    ma = na, mb = nb;
   }
   return FindByFilter(d, n, i, end, filter);
 }

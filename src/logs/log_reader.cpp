@@ -16,13 +16,16 @@ std::uint8_t DecodeWord(std::uint8_t low, int key) {
 // A string field of the plain header block: the length byte, cut to the characters the field
 // can hold, so a crafted length byte never reads into the next field.
 std::string StringField(const std::string& block, std::uint64_t offset, std::uint64_t width) {
-  const auto n = std::min<std::uint64_t>(static_cast<unsigned char>(block[offset]), width - 1);
+  const auto n =
+      std::min<std::uint64_t>(static_cast<unsigned char>(block[static_cast<std::size_t>(offset)]), width - 1);
   return block.substr(static_cast<std::size_t>(offset + 1), static_cast<std::size_t>(n));
 }
 
 std::int32_t I32Field(const std::string& block, std::uint64_t offset) {
   std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(block[offset + i]);
+  for (int i = 3; i >= 0; --i)
+    v = (v << 8) |
+        static_cast<unsigned char>(block[static_cast<std::size_t>(offset) + static_cast<std::size_t>(i)]);
   return static_cast<std::int32_t>(v);
 }
 

@@ -229,7 +229,7 @@ std::optional<WineRegistryFile> WineRegistryFile::Load(const std::string& hostPa
   if (size < 0 || static_cast<std::uint64_t>(size) > kMaxRegistryFileSize) return std::nullopt;
   in.seekg(0);
   std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), size)) return std::nullopt;
+  if (!in.read(text.data(), static_cast<std::streamsize>(size))) return std::nullopt;
   return Parse(text);
 }
 

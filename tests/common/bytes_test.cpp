@@ -64,7 +64,7 @@ TEST(ByteReader, EachKindDecodesItsByteOrderAndStopsAtTheEnd) {
   for (const auto& kind : ReadKinds()) {
     SCOPED_TRACE(kind.name);
     // Placed at the very end of the buffer: the read that ends exactly at the end succeeds.
-    Bytes buf(3 + kind.width, 0xEE);
+    Bytes buf(3 + static_cast<std::size_t>(kind.width), 0xEE);
     for (std::size_t i = 0; i < kind.width; ++i) buf[3 + i] = kCounting[i];
     const ByteReader r(buf);
     const std::uint64_t last = buf.size() - kind.width;
@@ -153,7 +153,7 @@ TEST(ByteReader, SpansTakesAndSeeksStayInsideTheBuffer) {
     if (c.ok) {
       EXPECT_EQ(s->size(), c.length);
       if (c.length) {
-        EXPECT_EQ((*s)[0], kCounting[c.offset]);
+        EXPECT_EQ((*s)[0], kCounting[static_cast<std::size_t>(c.offset)]);
       }
     }
     EXPECT_EQ(RangeOk(kCounting.size(), c.offset, c.length), c.ok);

@@ -30,7 +30,9 @@ std::int32_t NaiveLocate(std::string_view code, const ArrStr& runs, const ArrInt
   for (std::size_t p = 0; p < code.size(); ++p) {
     bool all = true;
     for (std::size_t i = 0; i < runs.size() && all; ++i) {
-      all = p + d[i] + runs[i].size() <= code.size() && code.substr(p + d[i], runs[i].size()) == runs[i];
+      const std::uint64_t at = p + d[i];
+      all = at + runs[i].size() <= code.size() &&
+            code.substr(static_cast<std::size_t>(at), runs[i].size()) == runs[i];
     }
     if (all) return static_cast<std::int32_t>(p);
   }

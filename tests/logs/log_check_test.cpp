@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 
 #include "common/paths.h"
@@ -41,7 +42,7 @@ class LogCheckTest : public ::testing::Test {
   LogCheckResult Check(const std::string& own, const std::string& opp) {
     return CheckLogs(state, own, opp, ui, locale);
   }
-  static long CountStarting(const LogCheckResult& r, const std::string& prefix) {
+  static std::ptrdiff_t CountStarting(const LogCheckResult& r, const std::string& prefix) {
     return std::count_if(r.lines.begin(), r.lines.end(),
                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
   }

@@ -96,7 +96,7 @@ TEST(BuildLogBytes, EmptyTablesAtFullHoursLayOutThePlainFormat) {
   EXPECT_EQ(*r.F64LeAt(4), c.WrittenAt);
   EXPECT_EQ(*r.F64LeAt(12), c.GameEndAt);
   // With key 0 every word is the plain byte followed by 00.
-  auto plain = [&](std::uint64_t blockOffset) {
+  auto plain = [&](std::size_t blockOffset) {
     EXPECT_EQ(b[20 + 2 * blockOffset + 1], 0) << blockOffset;
     return b[20 + 2 * blockOffset];
   };
@@ -115,7 +115,7 @@ TEST(BuildLogBytes, EmptyTablesAtFullHoursLayOutThePlainFormat) {
   }
   // Each table: its stream but the final LF, 13 words = 26 bytes.
   for (int k = 0; k < 5; ++k) {
-    const std::uint64_t start = 1726 + 26 * k;
+    const std::size_t start = 1726 + 26 * static_cast<std::size_t>(k);
     EXPECT_EQ(b[start], '1');
     EXPECT_EQ(b[start + 24], '\r');
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +27,7 @@ void WriteText(const fs::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-long Lines(const std::string& s) {
+std::ptrdiff_t Lines(const std::string& s) {
   return std::count(s.begin(), s.end(), '\n');
 }
 
