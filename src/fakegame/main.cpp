@@ -28,6 +28,7 @@
 #include "platform/win32.h"
 #include "sim/game_description.h"
 #include "sim/roster_fixture.h"
+#include "sim/simulated_game.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -145,20 +146,7 @@ int main(int argc, char** argv) {
   auto registry = MakeWin32Registry();
   std::string documents = ReadRegString(*registry, "HCU", kShellFoldersKey, "Personal");
   if (documents.empty()) return Fail("the documents folder is not in the registry");
-  sim::RosterFixtureInput roster;
-  roster.GameFolder = gameFolder;
-  roster.DocumentsFolder = documents;
-  for (const auto& team : game->teams) {
-    sim::FixtureTeam t;
-    t.Name = team.name;
-    t.Abbr = team.abbreviation;
-    for (std::size_t j = 0; j < t.Players.size(); ++j) {
-      t.Players[j].FirstName = team.players[j].first;
-      t.Players[j].LastName = team.players[j].last;
-    }
-    roster.Teams.push_back(std::move(t));
-  }
-  sim::ApplySourceMix(roster);
+  sim::RosterFixtureInput roster = sim::GameRosterInput(*game, gameFolder, documents);
   auto written = sim::WriteRosterFixture(roster);
   if (!written) return Fail(written.error().message);
 

@@ -37,18 +37,11 @@ Result<SimulatedGame> SetUpSimulatedGame(const std::string& gameFile, const std:
   return SetUpSimulatedGame(std::move(*game), folder, codeSeed);
 }
 
-Result<SimulatedGame> SetUpSimulatedGame(GameDescription game, const std::string& folder,
-                                         std::uint32_t codeSeed) {
-  SimulatedGame out;
-  CreateFolder(folder);
-  out.gameFolder = JoinSystemPath(folder, "NHL07") + "\\";
-  out.documentsFolder = JoinSystemPath(folder, "Documents");
-  CreateFolder(out.gameFolder);
-  CreateFolder(out.documentsFolder);
-
+RosterFixtureInput GameRosterInput(const GameDescription& game, std::string gameFolder,
+                                   std::string documentsFolder) {
   RosterFixtureInput roster;
-  roster.GameFolder = out.gameFolder;
-  roster.DocumentsFolder = out.documentsFolder;
+  roster.GameFolder = std::move(gameFolder);
+  roster.DocumentsFolder = std::move(documentsFolder);
   for (const auto& team : game.teams) {
     FixtureTeam t;
     t.Name = team.name;
@@ -60,6 +53,19 @@ Result<SimulatedGame> SetUpSimulatedGame(GameDescription game, const std::string
     roster.Teams.push_back(std::move(t));
   }
   ApplySourceMix(roster);
+  return roster;
+}
+
+Result<SimulatedGame> SetUpSimulatedGame(GameDescription game, const std::string& folder,
+                                         std::uint32_t codeSeed) {
+  SimulatedGame out;
+  CreateFolder(folder);
+  out.gameFolder = JoinSystemPath(folder, "NHL07") + "\\";
+  out.documentsFolder = JoinSystemPath(folder, "Documents");
+  CreateFolder(out.gameFolder);
+  CreateFolder(out.documentsFolder);
+
+  RosterFixtureInput roster = GameRosterInput(game, out.gameFolder, out.documentsFolder);
   auto written = WriteRosterFixture(roster);
   if (!written) return written.error();
 

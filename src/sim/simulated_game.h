@@ -9,6 +9,7 @@
 
 #include "common/result.h"
 #include "sim/game_description.h"
+#include "sim/roster_fixture.h"
 #include "sim/simulator.h"
 
 namespace rw::sim {
@@ -24,6 +25,12 @@ struct SimulatedGame {
 // abbreviation, or drawn from the seed when empty); without both, the built-in default game.
 Result<GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
                                    const std::string& teams = "");
+
+// The roster fixture's input for the game's two teams, their names and players as the game has
+// them and the usual mix of sources: the archive goes below `gameFolder`, the save below
+// `documentsFolder` (system paths).
+RosterFixtureInput GameRosterInput(const GameDescription& game, std::string gameFolder,
+                                   std::string documentsFolder);
 
 // Writes the game's roster archive and exhibition save below `folder` (a system path), so the
 // roster reader finds every player of the game's two teams, and builds the simulator.

@@ -47,11 +47,10 @@ TEST(XlsTest, ClassicSmallTableByteForByte) {
   }
 }
 
-// Every byte of a text is written as it is, whatever its value, and the file's size follows from
-// the table alone.
-TEST(XlsTest, ClassicSizeRuleAndRawBytes) {
+// A 3 x 4 table of "x" runs of differing lengths, some empty; `textBytes` gets their total.
+TCellTable SizeRuleTable(std::size_t& textBytes) {
   TCellTable t(3, 4);
-  std::size_t textBytes = 0;
+  textBytes = 0;
   for (int c = 0; c < 3; ++c) {
     for (int r = 0; r < 4; ++r) {
       const std::string text((c * 4 + r) % 5 == 0 ? 0 : c * 7 + r, 'x');
@@ -59,6 +58,14 @@ TEST(XlsTest, ClassicSizeRuleAndRawBytes) {
       textBytes += text.size();
     }
   }
+  return t;
+}
+
+// Every byte of a text is written as it is, whatever its value, and the file's size follows from
+// the table alone.
+TEST(XlsTest, ClassicSizeRuleAndRawBytes) {
+  std::size_t textBytes = 0;
+  TCellTable t = SizeRuleTable(textBytes);
   const std::string raw("\xC8\x98\x00\xFF\r\n", 6);
   t.SetCell(1, 2, raw);
   textBytes = textBytes - (1 * 7 + 2) + raw.size();
@@ -130,15 +137,8 @@ TEST(XlsTest, TextsOutsideAsciiAreUtf16OfTheCodePage) {
 }
 
 TEST(XlsTest, SizeRuleAndLongTextCut) {
-  TCellTable t(3, 4);
   std::size_t textBytes = 0;
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 4; ++r) {
-      const std::string text((c * 4 + r) % 5 == 0 ? 0 : c * 7 + r, 'x');
-      t.SetCell(c, r, text);
-      textBytes += text.size();
-    }
-  }
+  TCellTable t = SizeRuleTable(textBytes);
   t.SetCell(1, 2, "\xE9t\xE9");  // not ASCII: two bytes a character
   textBytes = textBytes - (1 * 7 + 2) + 2 * 3;
   const std::string longText(300, 'L');
