@@ -61,10 +61,7 @@ void ReadTeamStats(IGameLink& link, MainWindowState& window, const DataAddresses
   grid.ClearCells();
   grid.RowCount(3);
   grid.ColCount(17);
-  const char* const headers[] = {"",          "Team",          "Goal",    "Shot", "SH goal",   "Breakaway",
-                                 "Onetimers", "Onetimer goal", "Faceoff", "Hits", "Penalties", "EN goal",
-                                 "GP1",       "GP2",           "GP3",     "GOT",  "PP"};
-  for (int c = 0; c < 17; ++c) grid.SetCell(c, 0, headers[c]);
+  for (int c = 0; c < 17; ++c) grid.SetCell(c, 0, kTeamStatTitles[static_cast<std::size_t>(c)]);
   grid.SetCell(0, 1, "Home");
   grid.SetCell(0, 2, "Away");
   grid.SetCell(1, 1, rt.HomeTeamAbbr);

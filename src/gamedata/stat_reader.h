@@ -15,6 +15,13 @@ namespace rw {
 // [team][slot]: team 0 home, 1 away; slot 0..19. Each entry is "last name, blank, first name".
 using PlayerNameTable = std::array<std::array<std::string, 20>, 2>;
 
+// The titles of the team statistics table, column by column. Logs compare tables by these texts,
+// so whatever builds the table uses them.
+inline constexpr std::array<const char*, 17> kTeamStatTitles = {
+    "",          "Team",          "Goal",    "Shot", "SH goal",   "Breakaway",
+    "Onetimers", "Onetimer goal", "Faceoff", "Hits", "Penalties", "EN goal",
+    "GP1",       "GP2",           "GP3",     "GOT",  "PP"};
+
 // Rebuilds RulesGrid, StatGrid, PlayerStat and SummaryGrid of `window` (announcing each), with
 // one ReadNHLMem per statistics value; the team abbreviations come from `rt`.
 void readstat(IGameLink& link, MainWindowState& window, const DataAddresses& addresses,

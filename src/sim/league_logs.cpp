@@ -3,6 +3,8 @@
 #include <cmath>
 #include <random>
 
+#include "gamedata/stat_reader.h"
+
 namespace rw::sim {
 namespace {
 
@@ -79,10 +81,7 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
   TCellTable& stats = t[2];
   stats.ColCount(17);
   stats.RowCount(3);
-  const char* const statTitles[] = {"",          "Team",          "Goal",    "Shot", "SH goal",   "Breakaway",
-                                    "Onetimers", "Onetimer goal", "Faceoff", "Hits", "Penalties", "EN goal",
-                                    "GP1",       "GP2",           "GP3",     "GOT",  "PP"};
-  for (int c = 0; c < 17; ++c) stats.SetCell(c, 0, statTitles[c]);
+  for (int c = 0; c < 17; ++c) stats.SetCell(c, 0, kTeamStatTitles[static_cast<std::size_t>(c)]);
   stats.SetCell(0, 1, "Home");
   stats.SetCell(0, 2, "Away");
   int goals[2] = {0, 0};
