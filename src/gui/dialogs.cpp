@@ -319,20 +319,20 @@ constexpr int kFirstLink = 301;
 bool HelpWindow::Create(HWND owner, IShell& shell, HICON icon) {
   shell_ = &shell;
   const HelpContent help = GetHelpContent();
-  if (!CreateFrame("RinkwardenHelp", help.caption, 380, 292,
+  if (!CreateFrame("RinkwardenHelp", help.caption, 380, 308,
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, owner, owner))
     return false;
   defaultId_ = kOk;
   HWND image = Add("STATIC", "", SS_ICON, -1, 12, 12, 32, 32);
   if (icon) SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-  Add("STATIC", help.author, 0, -1, 56, 14, 312, 34);
-  Add("BUTTON", "Contact Info: ", BS_GROUPBOX, -1, 8, 54, 364,
+  Add("STATIC", help.author, 0, -1, 56, 12, 312, 50);  // three lines: author and licence
+  Add("BUTTON", "Contact Info: ", BS_GROUPBOX, -1, 8, 70, 364,
       30 + 20 * static_cast<int>(help.contacts.size()));
   LOGFONTA lf{};
   GetObjectA(font_.get(), sizeof lf, &lf);
   lf.lfUnderline = TRUE;
   linkFont_.Reset(CreateFontIndirectA(&lf));
-  int y = 74;
+  int y = 90;
   for (const auto& link : help.contacts) {
     // "MailTo:address" shows as the address.
     std::string shown = link;
@@ -353,7 +353,7 @@ bool HelpWindow::Create(HWND owner, IShell& shell, HICON icon) {
       "Ctrl+K\tCheck logs\r\n"
       "Ctrl+P\tSettings      F1  Help / Support      Alt+F4  Exit",
       SS_LEFT | SS_NOPREFIX, -1, 20, y + 18, 344, 92);
-  Add("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kOk, 296, 260, 76, 25);
+  Add("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kOk, 296, 276, 76, 25);
   return true;
 }
 
