@@ -363,22 +363,35 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   alignas(64) std::uint8_t index[64];
   for (std::size_t k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(k + r.delta);
   const __m512i shift = _mm512_load_si512(index);
+  auto b = [&](__m512i cur, __m512i next) RW_AVX512 { return _mm512_permutex2var_epi8(cur, shift, next); };
   auto candidates = [&](__m512i cur, __m512i next) RW_AVX512 {
-    const __m512i b = _mm512_permutex2var_epi8(cur, shift, next);
-    return static_cast<std::uint64_t>(_mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(cur, va), b, vb));
+    return static_cast<std::uint64_t>(
+        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(cur, va), b(cur, next), vb));
+  };
+  // Zero exactly where A and B both match: (cur ^ A) | (b ^ B), the immediate being
+  // 0xF0 | (0xCC ^ 0xAA) over the operands (cur ^ A, b, B).
+  auto miss = [&](__m512i cur, __m512i next) RW_AVX512 {
+    return _mm512_ternarylogic_epi64(_mm512_xor_si512(cur, va), b(cur, next), vb, 0xF6);
   };
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
   __m512i x = _mm512_load_si512(pa + i);
-  // Four blocks a round, one branch for all of them.
+  // Four blocks a round: their byte-wise minimum has a zero byte only if some block has a
+  // candidate, so the common round costs one test and one branch. Past the L2 cache the loop
+  // waits on memory; the lines 8 KiB ahead are asked for early (a prefetch never faults, so it
+  // may run past the data).
+  const auto ahead = reinterpret_cast<std::uintptr_t>(pa) + 8192;
   while (i + 192 <= last) {
+    for (std::uintptr_t k = 0; k < 256; k += 64)
+      _mm_prefetch(reinterpret_cast<const char*>(ahead + i + k), _MM_HINT_T0);
     const __m512i x1 = _mm512_load_si512(pa + i + 64), x2 = _mm512_load_si512(pa + i + 128),
                   x3 = _mm512_load_si512(pa + i + 192), x4 = _mm512_load_si512(pa + i + 256);
-    const std::uint64_t c0 = candidates(x, x1), c1 = candidates(x1, x2), c2 = candidates(x2, x3),
-                        c3 = candidates(x3, x4);
-    if ((c0 | c1 | c2 | c3) != 0) [[unlikely]] {
-      const std::uint64_t c[4] = {c0, c1, c2, c3};
+    const __m512i low = _mm512_min_epu8(_mm512_min_epu8(miss(x, x1), miss(x1, x2)),
+                                        _mm512_min_epu8(miss(x2, x3), miss(x3, x4)));
+    if (_mm512_testn_epi8_mask(low, low) != 0) [[unlikely]] {
+      const std::uint64_t c[4] = {candidates(x, x1), candidates(x1, x2), candidates(x2, x3),
+                                  candidates(x3, x4)};
       for (std::size_t k = 0; k < 4; ++k) {
         if (const std::size_t q = ResolveAvx512(d, n, head, literal, c[k], i + 64 * k); q != kNone) return q;
       }
