@@ -11,7 +11,7 @@
 #define RW_SCAN_X86 1
 #define RW_SSE2 __attribute__((target("sse2")))
 #define RW_AVX2 __attribute__((target("avx2,bmi,bmi2")))
-#define RW_AVX512 __attribute__((target("avx512f,avx512bw,avx512vbmi,bmi,bmi2")))
+#define RW_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
 #endif
 
 namespace rw::scan {
@@ -322,30 +322,9 @@ RW_AVX512 std::size_t ScanAvx512(const std::uint8_t* d, const Anchor& a, std::si
   return ScanScalar(d, a, p, end);
 }
 
-// The candidates `c` of the block at `base`, four at a time: one masked comparison of the
-// pattern's first 64 bytes each, and one branch per four candidates, so that a buffer dense with
-// near-misses does not pay a mispredicted branch per candidate.
-RW_AVX512 inline std::size_t ResolveAvx512(const std::uint8_t* d, const Needle& n, __m512i head,
-                                           __mmask64 literal, std::uint64_t c, std::size_t base) {
-  auto mismatch = [&](std::size_t q) RW_AVX512 {
-    return _mm512_mask_cmpneq_epi8_mask(literal, _mm512_maskz_loadu_epi8(literal, d + q), head);
-  };
-  while (c != 0) {
-    std::size_t q[4];
-    unsigned pass = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-      // Past the last candidate q is base + 64, still inside the data; its result is ignored.
-      q[k] = base + Ctz(c);
-      pass |= static_cast<unsigned>((c != 0) & (mismatch(q[k]) == 0)) << k;
-      c &= c - 1;
-    }
-    for (; pass != 0; pass &= pass - 1) {
-      const std::size_t at = q[std::countr_zero(pass)];
-      if (n.span <= 64 || RunsMatch(d, n, at)) return at;
-    }
-  }
-  return kNone;
-}
+// Patterns with at most this many literal bytes in their first 64 have the candidates of a
+// round checked byte by byte for all its starts at once (see NeedleAvx512).
+constexpr std::size_t kByteChecked = 12;
 
 RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
                                    std::size_t end) {
@@ -356,23 +335,78 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   const __m512i va = _mm512_set1_epi8(static_cast<char>(n.anchor.byteA));
   const __m512i vb = _mm512_set1_epi8(static_cast<char>(n.anchor.byteB));
   const std::uint8_t* pa = d + n.anchor.offA;
-  const __m512i head = _mm512_loadu_si512(n.head.data());
-  const __mmask64 literal = n.headMask;
   // Byte k of `shift` is byte k + delta of the two blocks (this one, then the next): B's bytes
   // lined up under A's, from aligned loads only.
   alignas(64) std::uint8_t index[64];
   for (std::size_t k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(k + r.delta);
   const __m512i shift = _mm512_load_si512(index);
-  auto b = [&](__m512i cur, __m512i next) RW_AVX512 { return _mm512_permutex2var_epi8(cur, shift, next); };
-  auto candidates = [&](__m512i cur, __m512i next) RW_AVX512 {
-    return static_cast<std::uint64_t>(
-        _mm512_mask_cmpeq_epi8_mask(_mm512_cmpeq_epi8_mask(cur, va), b(cur, next), vb));
-  };
   // Zero exactly where A and B both match: (cur ^ A) | (b ^ B), the immediate being
   // 0xF0 | (0xCC ^ 0xAA) over the operands (cur ^ A, b, B).
   auto miss = [&](__m512i cur, __m512i next) RW_AVX512 {
-    return _mm512_ternarylogic_epi64(_mm512_xor_si512(cur, va), b(cur, next), vb, 0xF6);
+    return _mm512_ternarylogic_epi64(_mm512_xor_si512(cur, va), _mm512_permutex2var_epi8(cur, shift, next),
+                                     vb, 0xF6);
   };
+  auto zeros = [&](__m512i v) RW_AVX512 { return static_cast<std::uint64_t>(_mm512_testn_epi8_mask(v, v)); };
+
+  // A candidate start q in full: the first 64 pattern bytes in one masked comparison, the rest
+  // (for longer patterns) run by run.
+  const __m512i head = _mm512_loadu_si512(n.head.data());
+  const __mmask64 literal = n.headMask;
+  const bool narrow = n.span <= 32;
+  const __m256i head32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(n.head.data()));
+  const auto literal32 = static_cast<__mmask32>(literal);
+  auto matches = [&](std::size_t q) RW_AVX512 {
+    if (narrow)
+      return _mm256_mask_cmpneq_epi8_mask(
+                 literal32, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + q)), head32) == 0;
+    return _mm512_mask_cmpneq_epi8_mask(literal, _mm512_maskz_loadu_epi8(literal, d + q), head) == 0 &&
+           (n.span <= 64 || RunsMatch(d, n, q));
+  };
+  auto first = [&](std::uint64_t c, std::size_t at) RW_AVX512 {
+    for (; c != 0; c &= c - 1) {
+      if (matches(at + Ctz(c))) return at + Ctz(c);
+    }
+    return kNone;
+  };
+
+  // A pattern with few literal bytes has a round with candidates checked byte by byte for all
+  // 256 starts at once: per literal byte and block one load (of lines the round has just
+  // brought in) and one ternary-logic step, no branch per candidate. A buffer dense with
+  // near-misses then costs the same per round whether a block has one candidate or ten.
+  const auto headLiterals = static_cast<std::size_t>(std::popcount(n.headMask));
+  const bool byteChecked = headLiterals <= kByteChecked;
+  std::uint8_t literalByte[kByteChecked];
+  std::size_t literalOffset[kByteChecked];
+  if (byteChecked) {
+    std::size_t k = 0;
+    for (std::uint64_t m = n.headMask; m != 0; m &= m - 1, ++k) {
+      literalOffset[k] = Ctz(m);
+      literalByte[k] = n.head[Ctz(m)];
+    }
+  }
+  // Zero where the byte matches: acc | (data ^ byte), the immediate 0xF6 as above.
+  auto differ = [&](__m512i acc, const std::uint8_t* data, __m512i byte) RW_AVX512 {
+    return _mm512_ternarylogic_epi64(acc, _mm512_loadu_si512(data), byte, 0xF6);
+  };
+  auto headMatches = [&](std::size_t at, std::uint64_t(&c)[4]) RW_AVX512 {
+    __m512i d0 = _mm512_setzero_si512(), d1 = d0, d2 = d0, d3 = d0;
+    for (std::size_t k = 0; k < headLiterals; ++k) {
+      const std::uint8_t* from = d + at + literalOffset[k];
+      const __m512i byte = _mm512_set1_epi8(static_cast<char>(literalByte[k]));
+      d0 = differ(d0, from, byte);
+      d1 = differ(d1, from + 64, byte);
+      d2 = differ(d2, from + 128, byte);
+      d3 = differ(d3, from + 192, byte);
+    }
+    c[0] = zeros(d0), c[1] = zeros(d1), c[2] = zeros(d2), c[3] = zeros(d3);
+  };
+  // Otherwise the round's candidates become one list of offsets (a compress of the block's
+  // positions under its candidate mask), checked one by one: the loop over them ends, and
+  // mispredicts, once a round rather than once a block.
+  alignas(64) std::uint8_t iotaBytes[64];
+  for (std::size_t j = 0; j < 64; ++j) iotaBytes[j] = static_cast<std::uint8_t>(j);
+  const __m512i iota = _mm512_load_si512(iotaBytes);
+
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
@@ -387,21 +421,39 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
       _mm_prefetch(reinterpret_cast<const char*>(ahead + i + k), _MM_HINT_T0);
     const __m512i x1 = _mm512_load_si512(pa + i + 64), x2 = _mm512_load_si512(pa + i + 128),
                   x3 = _mm512_load_si512(pa + i + 192), x4 = _mm512_load_si512(pa + i + 256);
-    const __m512i low = _mm512_min_epu8(_mm512_min_epu8(miss(x, x1), miss(x1, x2)),
-                                        _mm512_min_epu8(miss(x2, x3), miss(x3, x4)));
-    if (_mm512_testn_epi8_mask(low, low) != 0) [[unlikely]] {
-      const std::uint64_t c[4] = {candidates(x, x1), candidates(x1, x2), candidates(x2, x3),
-                                  candidates(x3, x4)};
-      for (std::size_t k = 0; k < 4; ++k) {
-        if (const std::size_t q = ResolveAvx512(d, n, head, literal, c[k], i + 64 * k); q != kNone) return q;
+    const __m512i m0 = miss(x, x1), m1 = miss(x1, x2), m2 = miss(x2, x3), m3 = miss(x3, x4);
+    const __m512i low = _mm512_min_epu8(_mm512_min_epu8(m0, m1), _mm512_min_epu8(m2, m3));
+    if (zeros(low) != 0) [[unlikely]] {
+      std::uint64_t c[4] = {zeros(m0), zeros(m1), zeros(m2), zeros(m3)};
+      if (byteChecked) {
+        headMatches(i, c);
+        if ((c[0] | c[1] | c[2] | c[3]) != 0) [[unlikely]] {
+          for (std::size_t k = 0; k < 4; ++k) {
+            if (const std::size_t q = first(c[k], i + 64 * k); q != kNone) return q;
+          }
+        }
+      } else {
+        // Room for every start of the round, and a full store past the last.
+        alignas(64) std::uint8_t at[5 * 64];
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < 4; ++k) {
+          _mm512_storeu_si512(at + count,
+                              _mm512_maskz_compress_epi8(
+                                  c[k], _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(64 * k)))));
+          count += static_cast<std::size_t>(std::popcount(c[k]));
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+          if (matches(i + at[j])) [[unlikely]]
+            return i + at[j];
+        }
       }
     }
     x = x4, i += 256;
   }
-  while (i <= last) {
+  for (; i <= last; i += 64) {
     const __m512i x1 = _mm512_load_si512(pa + i + 64);
-    if (const std::size_t q = ResolveAvx512(d, n, head, literal, candidates(x, x1), i); q != kNone) return q;
-    x = x1, i += 64;
+    if (const std::size_t q = first(zeros(miss(x, x1)), i); q != kNone) return q;
+    x = x1;
   }
   return FindByFilter(d, n, i, end, filter);
 }
@@ -412,7 +464,8 @@ Level DetectBest() {
   __builtin_cpu_init();
   const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   if (bmi && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vbmi"))
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
+      __builtin_cpu_supports("avx512vbmi2"))
     return Level::Avx512;
   if (bmi && __builtin_cpu_supports("avx2")) return Level::Avx2;
   if (__builtin_cpu_supports("sse2")) return Level::Sse2;
