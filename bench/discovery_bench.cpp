@@ -9,7 +9,8 @@
 // Allocators differ in whether a freed 16 MiB block comes back with its pages mapped: glibc
 // keeps it after the first free, the Windows heap returns it to the system. With --fresh-pages
 // every large block is mapped anew (as the Windows heap does), so "fresh" pays the page faults.
-// After the runs the medians are printed as ratios to read/warm.
+// After the runs the medians are printed as ratios to both bare reads. A discovery as the program
+// runs it compares with read/fresh: both get a new buffer from the same allocator.
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
@@ -132,11 +133,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (median.count(name) == 0)
         median[name] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
-    const double warm = median["read/warm"];
-    std::printf("\n16 MiB code section: medians (ms), and as a ratio to read/warm\n");
+    const double warm = median["read/warm"], fresh = median["read/fresh"];
+    std::printf("\n16 MiB code section: medians (ms), and as ratios to the bare reads\n");
+    std::printf("%-18s %8s %8s %8s\n", "", "ms", "/warm", "/fresh");
     for (const char* name : kNames) {
-      if (median.count(name) == 0 || warm <= 0) continue;
-      std::printf("%-18s %8.2f %8.2f\n", name, median[name], median[name] / warm);
+      if (median.count(name) == 0 || warm <= 0 || fresh <= 0) continue;
+      std::printf("%-18s %8.2f %8.2f %8.2f\n", name, median[name], median[name] / warm, median[name] / fresh);
     }
   }
 
