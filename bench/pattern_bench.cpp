@@ -10,17 +10,19 @@
 //             every few dozen bytes, where the cost per candidate shows.
 // Each pattern is planted once at the very end, so every search walks the whole buffer.
 //
-// The machine's memory bandwidth moves with whatever else runs on it, so memchr is measured again
-// right before each pattern's search and that pattern's ratio is taken against it.
-//
-// After the runs a table of medians and ratios is printed; use --benchmark_repetitions=N for
-// steadier medians.
+// The registered benchmarks give each figure on its own. The table printed after them is what to
+// quote: the machine's memory bandwidth moves by a third within seconds with whatever else runs
+// on it, so the three searches over a buffer are timed in interleaved rounds (memchr, the search,
+// memmem, again and again) and each ratio is the median of the rounds' ratios. --rounds=N sets
+// the number of rounds (default 15); --benchmark_filter='^$' prints only the table.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -333,56 +335,56 @@ void RegisterAll() {
   }
 }
 
-// Collects bytes per second by benchmark name for the ratio table; with repetitions the
-// median of them is used.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      const auto it = run.counters.find("bytes_per_second");
-      // With --benchmark_report_aggregates_only only the aggregates arrive: take their median.
-      if (run.error_occurred || it == run.counters.end()) continue;
-      if (run.run_type == Run::RT_Iteration)
-        samples_[run.run_name.function_name].push_back(it->second.value / 1e9);
-      else if (run.aggregate_name == "median")
-        medians_[run.run_name.function_name] = it->second.value / 1e9;
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> Medians() {
-    std::map<std::string, double> out = medians_;
-    for (auto& [name, v] : samples_) {
-      std::sort(v.begin(), v.end());
-      if (out.count(name) == 0)
-        out[name] = v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-    }
-    return out;
-  }
-
- private:
-  std::map<std::string, std::vector<double>> samples_;
-  std::map<std::string, double> medians_;
-};
-
-double Get(const std::map<std::string, double>& m, const std::string& key) {
-  const auto it = m.find(key);
-  return it == m.end() ? 0.0 : it->second;
+// Seconds for `repeat` calls of f.
+template <typename F>
+double Seconds(int repeat, F&& f) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (int k = 0; k < repeat; ++k) f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-void PrintRatios(const std::map<std::string, double>& m) {
-  std::printf("\nscan level: %s; GB/s (medians), and the search's ratio to each reference\n",
-              rw::scan::LevelName(rw::scan::BestLevel()));
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The table: for each buffer kind and pattern, `rounds` rounds of memchr, the search and the
+// memmem search, each repeated to take about a millisecond at least; GB/s as medians over the
+// rounds and the search's ratios as medians of the per-round ratios.
+void PrintPairedTable(int rounds) {
+  std::printf(
+      "\nscan level: %s; GB/s (medians of %d interleaved rounds), and the search's ratio to\n"
+      "each reference (the median of the rounds' ratios)\n",
+      rw::scan::LevelName(rw::scan::BestLevel()), rounds);
   std::printf("%-9s %-3s %8s %8s %8s %9s %9s\n", "data", "pat", "find", "memchr", "memmem", "/memchr",
               "/memmem");
   for (int kind = 0; kind < kKinds; ++kind) {
-    const std::string kn = kKindNames[kind];
+    const std::string& scratch = MemchrBuffer(kind);
     for (int k = 0; k < kPatternCount; ++k) {
-      const std::string suffix = "/" + kn + "/p" + std::to_string(k + 1);
-      const double f = Get(m, "FindPattern" + suffix), mm = Get(m, "memmem" + suffix),
-                   mc = Get(m, "memchr" + suffix);
-      if (f == 0.0) continue;
-      std::printf("%-9s p%-2d %8.2f %8.2f %8.2f %9.2f %9.2f\n", kn.c_str(), k + 1, f, mc, mm,
-                  mc > 0 ? f / mc : 0.0, mm > 0 ? f / mm : 0.0);
+      const std::string& buf = Buffer(kind, k);
+      const std::string_view pattern = kPatterns[static_cast<std::size_t>(k)];
+      const Parsed parsed = Parse(pattern);
+      const int repeat = buf.size() >= kLargeSize ? 1 : 32;
+      rw::TPattern r;
+      auto memchrRun = [&] {
+        benchmark::DoNotOptimize(std::memchr(scratch.data(), kAbsentByte, scratch.size()));
+      };
+      auto findRun = [&] { benchmark::DoNotOptimize(rw::FindPattern(buf, pattern, r)); };
+      auto memmemRun = [&] { benchmark::DoNotOptimize(MemmemSearch(buf, parsed)); };
+      memchrRun(), findRun(), memmemRun();  // first touches
+      std::vector<double> find, mc, mm, byMemchr, byMemmem;
+      for (int round = 0; round < rounds; ++round) {
+        const double tc = Seconds(repeat, memchrRun), tf = Seconds(repeat, findRun);
+        // memmem is far slower on code; once a round is enough to pair it with the search.
+        const double tm = Seconds(1, memmemRun) * repeat;
+        const double bytes = static_cast<double>(buf.size()) * repeat;
+        find.push_back(bytes / tf / 1e9),
+            mc.push_back(static_cast<double>(scratch.size()) * repeat / tc / 1e9);
+        mm.push_back(bytes / tm / 1e9);
+        byMemchr.push_back(find.back() / mc.back()), byMemmem.push_back(tm / tf);
+      }
+      std::printf("%-9s p%-2d %8.2f %8.2f %8.2f %9.2f %9.2f\n", kKindNames[kind], k + 1, Median(find),
+                  Median(mc), Median(mm), Median(byMemchr), Median(byMemmem));
     }
   }
 }
@@ -390,12 +392,20 @@ void PrintRatios(const std::map<std::string, double>& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  int rounds = 15;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+      rounds = std::max(1, std::atoi(argv[i] + 9));
+    else
+      args.push_back(argv[i]);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   RegisterAll();
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintRatios(reporter.Medians());
+  PrintPairedTable(rounds);
   return 0;
 }
