@@ -324,7 +324,7 @@ RW_AVX512 std::size_t ScanAvx512(const std::uint8_t* d, const Anchor& a, std::si
 
 // Patterns with at most this many literal bytes in their first 64 have the candidates of a
 // round checked byte by byte for all its starts at once (see NeedleAvx512).
-constexpr std::size_t kByteChecked = 12;
+constexpr std::size_t kByteChecked = 16;
 
 RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
                                    std::size_t end) {
@@ -370,9 +370,10 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   };
 
   // A pattern with few literal bytes has a round with candidates checked byte by byte for all
-  // 256 starts at once: per literal byte and block one load (of lines the round has just
-  // brought in) and one ternary-logic step, no branch per candidate. A buffer dense with
-  // near-misses then costs the same per round whether a block has one candidate or ten.
+  // 256 starts at once: the round's bytes from its first start on are loaded once (five
+  // vectors), and each literal byte costs one byte permute and one ternary-logic step a block,
+  // with no branch per candidate. A buffer dense with near-misses then costs the same per round
+  // whether a block has one candidate or ten.
   const auto headLiterals = static_cast<std::size_t>(std::popcount(n.headMask));
   const bool byteChecked = headLiterals <= kByteChecked;
   std::uint8_t literalByte[kByteChecked];
@@ -384,28 +385,30 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
       literalByte[k] = n.head[Ctz(m)];
     }
   }
-  // Zero where the byte matches: acc | (data ^ byte), the immediate 0xF6 as above.
-  auto differ = [&](__m512i acc, const std::uint8_t* data, __m512i byte) RW_AVX512 {
-    return _mm512_ternarylogic_epi64(acc, _mm512_loadu_si512(data), byte, 0xF6);
-  };
+  alignas(64) std::uint8_t iotaBytes[64];
+  for (std::size_t j = 0; j < 64; ++j) iotaBytes[j] = static_cast<std::uint8_t>(j);
+  const __m512i iota = _mm512_load_si512(iotaBytes);
+  // Zero where the byte matches: acc | (data ^ byte), the immediate 0xF6 as above. Byte j of
+  // the permute of (y_k, y_k+1) by iota + o is the byte at offset o from start at + 64k + j.
   auto headMatches = [&](std::size_t at, std::uint64_t(&c)[4]) RW_AVX512 {
+    const std::uint8_t* from = d + at;
+    const __m512i y0 = _mm512_loadu_si512(from), y1 = _mm512_loadu_si512(from + 64),
+                  y2 = _mm512_loadu_si512(from + 128), y3 = _mm512_loadu_si512(from + 192),
+                  y4 = _mm512_loadu_si512(from + 256);
     __m512i d0 = _mm512_setzero_si512(), d1 = d0, d2 = d0, d3 = d0;
     for (std::size_t k = 0; k < headLiterals; ++k) {
-      const std::uint8_t* from = d + at + literalOffset[k];
+      const __m512i idx = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(literalOffset[k])));
       const __m512i byte = _mm512_set1_epi8(static_cast<char>(literalByte[k]));
-      d0 = differ(d0, from, byte);
-      d1 = differ(d1, from + 64, byte);
-      d2 = differ(d2, from + 128, byte);
-      d3 = differ(d3, from + 192, byte);
+      d0 = _mm512_ternarylogic_epi64(d0, _mm512_permutex2var_epi8(y0, idx, y1), byte, 0xF6);
+      d1 = _mm512_ternarylogic_epi64(d1, _mm512_permutex2var_epi8(y1, idx, y2), byte, 0xF6);
+      d2 = _mm512_ternarylogic_epi64(d2, _mm512_permutex2var_epi8(y2, idx, y3), byte, 0xF6);
+      d3 = _mm512_ternarylogic_epi64(d3, _mm512_permutex2var_epi8(y3, idx, y4), byte, 0xF6);
     }
     c[0] = zeros(d0), c[1] = zeros(d1), c[2] = zeros(d2), c[3] = zeros(d3);
   };
   // Otherwise the round's candidates become one list of offsets (a compress of the block's
   // positions under its candidate mask), checked one by one: the loop over them ends, and
   // mispredicts, once a round rather than once a block.
-  alignas(64) std::uint8_t iotaBytes[64];
-  for (std::size_t j = 0; j < 64; ++j) iotaBytes[j] = static_cast<std::uint8_t>(j);
-  const __m512i iota = _mm512_load_si512(iotaBytes);
 
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
