@@ -119,6 +119,28 @@ struct BlockRange {
   return ma & ((mb >> delta) | (nextB << (64 - delta)));
 }
 
+// Patterns with at most this many literal bytes in their first 64 have the candidates of a
+// round checked byte by byte for all its starts at once (see NeedleAvx512).
+[[maybe_unused]] constexpr std::size_t kByteChecked = 16;
+
+// The offsets and values of the literal bytes among the first 64 of the pattern, in offset
+// order; `count` is 0 when there are more than kByteChecked.
+struct HeadLiterals {
+  std::size_t count = 0;
+  std::size_t offset[kByteChecked]{};
+  std::uint8_t byte[kByteChecked]{};
+};
+
+[[maybe_unused]] HeadLiterals ListHeadLiterals(const Needle& n) {
+  HeadLiterals h;
+  if (std::popcount(n.headMask) > static_cast<int>(kByteChecked)) return h;
+  for (std::uint64_t m = n.headMask; m != 0; m &= m - 1, ++h.count) {
+    h.offset[h.count] = Ctz(m);
+    h.byte[h.count] = n.head[Ctz(m)];
+  }
+  return h;
+}
+
 #ifdef RW_SCAN_X86
 RW_SSE2 std::size_t ScanSse2(const std::uint8_t* d, const Anchor& a, std::size_t p, std::size_t end) {
   const __m128i va = _mm_set1_epi8(static_cast<char>(a.byteA));
@@ -322,10 +344,6 @@ RW_AVX512 std::size_t ScanAvx512(const std::uint8_t* d, const Anchor& a, std::si
   return ScanScalar(d, a, p, end);
 }
 
-// Patterns with at most this many literal bytes in their first 64 have the candidates of a
-// round checked byte by byte for all its starts at once (see NeedleAvx512).
-constexpr std::size_t kByteChecked = 16;
-
 RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, const Needle& n, std::size_t p,
                                    std::size_t end) {
   auto filter = [&](std::size_t f, std::size_t t) { return ScanAvx512(d, n.anchor, f, t); };
@@ -374,17 +392,8 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   // vectors), and each literal byte costs one byte permute and one ternary-logic step a block,
   // with no branch per candidate. A buffer dense with near-misses then costs the same per round
   // whether a block has one candidate or ten.
-  const auto headLiterals = static_cast<std::size_t>(std::popcount(n.headMask));
-  const bool byteChecked = headLiterals <= kByteChecked;
-  std::uint8_t literalByte[kByteChecked];
-  std::size_t literalOffset[kByteChecked];
-  if (byteChecked) {
-    std::size_t k = 0;
-    for (std::uint64_t m = n.headMask; m != 0; m &= m - 1, ++k) {
-      literalOffset[k] = Ctz(m);
-      literalByte[k] = n.head[Ctz(m)];
-    }
-  }
+  const HeadLiterals literals = ListHeadLiterals(n);
+  const bool byteChecked = literals.count != 0;
   alignas(64) std::uint8_t iotaBytes[64];
   for (std::size_t j = 0; j < 64; ++j) iotaBytes[j] = static_cast<std::uint8_t>(j);
   const __m512i iota = _mm512_load_si512(iotaBytes);
@@ -396,9 +405,9 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
                   y2 = _mm512_loadu_si512(from + 128), y3 = _mm512_loadu_si512(from + 192),
                   y4 = _mm512_loadu_si512(from + 256);
     __m512i d0 = _mm512_setzero_si512(), d1 = d0, d2 = d0, d3 = d0;
-    for (std::size_t k = 0; k < headLiterals; ++k) {
-      const __m512i idx = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(literalOffset[k])));
-      const __m512i byte = _mm512_set1_epi8(static_cast<char>(literalByte[k]));
+    for (std::size_t k = 0; k < literals.count; ++k) {
+      const __m512i idx = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(literals.offset[k])));
+      const __m512i byte = _mm512_set1_epi8(static_cast<char>(literals.byte[k]));
       d0 = _mm512_ternarylogic_epi64(d0, _mm512_permutex2var_epi8(y0, idx, y1), byte, 0xF6);
       d1 = _mm512_ternarylogic_epi64(d1, _mm512_permutex2var_epi8(y1, idx, y2), byte, 0xF6);
       d2 = _mm512_ternarylogic_epi64(d2, _mm512_permutex2var_epi8(y2, idx, y3), byte, 0xF6);
