@@ -1,7 +1,8 @@
 // What one tick of the polling cycle costs through the real Win32 calls, against the fake game:
 // wall and CPU time of an ordinary tick and of the tick that handles the game's end, with the
 // number of window look-ups, process opens and reads. Every read opens and closes the process
-// (no handle is kept), so the opens are counted and must stay at most one per read.
+// (no handle is kept), so the opens are counted and must stay at most one per read; the time
+// spent inside the link's calls is measured apart from the rest of the tick.
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "child_process.h"
@@ -21,16 +23,37 @@
 namespace rw {
 namespace {
 
+double Wall();
+
 struct Counts {
   int lookups = 0, opens = 0, reads = 0;
+  // Wall time inside the game link's calls: window look-ups; opening (and the module query) and
+  // closing the process; reads.
+  double lookupSeconds = 0, openSeconds = 0, readSeconds = 0;
+  double LinkSeconds() const { return lookupSeconds + openSeconds + readSeconds; }
 };
+
+// Adds the wall time of f() to `total`.
+template <typename F>
+auto Timed(double& total, F&& f) {
+  const double t0 = Wall();
+  auto result = f();
+  total += Wall() - t0;
+  return result;
+}
 
 class CountingProcess : public IGameProcess {
  public:
   CountingProcess(std::unique_ptr<IGameProcess> inner, Counts& c) : inner_(std::move(inner)), c_(c) {}
+  ~CountingProcess() override {
+    Timed(c_.openSeconds, [&] {
+      inner_.reset();
+      return 0;
+    });
+  }
   std::size_t Read(std::uint32_t address, std::span<std::uint8_t> out) override {
     ++c_.reads;
-    return inner_->Read(address, out);
+    return Timed(c_.readSeconds, [&] { return inner_->Read(address, out); });
   }
 
  private:
@@ -43,16 +66,16 @@ class CountingLink : public IGameLink {
   explicit CountingLink(std::unique_ptr<IGameLink> inner) : inner_(std::move(inner)) {}
   bool WindowExists(std::string_view cls, std::string_view title) override {
     ++counts.lookups;
-    return inner_->WindowExists(cls, title);
+    return Timed(counts.lookupSeconds, [&] { return inner_->WindowExists(cls, title); });
   }
   std::unique_ptr<IGameProcess> OpenProcess() override {
     ++counts.opens;
-    auto p = inner_->OpenProcess();
+    auto p = Timed(counts.openSeconds, [&] { return inner_->OpenProcess(); });
     return p ? std::make_unique<CountingProcess>(std::move(p), counts) : nullptr;
   }
   std::optional<std::string> ExecutablePath() override {
     ++counts.opens;  // the NT family's module query opens the process too
-    return inner_->ExecutablePath();
+    return Timed(counts.openSeconds, [&] { return inner_->ExecutablePath(); });
   }
   Counts counts;
 
@@ -115,12 +138,16 @@ TEST(TickCost, OrdinaryTickAndGameEndThroughTheRealCalls) {
             [](const Sample& a, const Sample& b) { return a.wall < b.wall; });
   const Sample& median = ordinary[ordinary.size() / 2];
   const Sample& end = ends.front();
-  std::printf(
-      "ordinary tick (median of %zu): wall %.3f ms, cpu %.3f ms, %d window look-ups, %d opens, %d reads\n",
-      ordinary.size(), median.wall * 1e3, median.cpu * 1e3, median.counts.lookups, median.counts.opens,
-      median.counts.reads);
-  std::printf("game-end tick: wall %.3f ms, cpu %.3f ms, %d window look-ups, %d opens, %d reads\n",
-              end.wall * 1e3, end.cpu * 1e3, end.counts.lookups, end.counts.opens, end.counts.reads);
+  auto print = [](const char* what, const Sample& t) {
+    std::printf(
+        "%s: wall %.3f ms, of it in the game link %.3f ms (look-ups %.3f, opening and closing %.3f, reads "
+        "%.3f); cpu %.3f ms; %d window look-ups, %d opens, %d reads\n",
+        what, t.wall * 1e3, t.counts.LinkSeconds() * 1e3, t.counts.lookupSeconds * 1e3,
+        t.counts.openSeconds * 1e3, t.counts.readSeconds * 1e3, t.cpu * 1e3, t.counts.lookups, t.counts.opens,
+        t.counts.reads);
+  };
+  print(("ordinary tick (median of " + std::to_string(ordinary.size()) + ")").c_str(), median);
+  print("game-end tick", end);
   RecordProperty("ordinary_wall_us", static_cast<int>(median.wall * 1e6));
   RecordProperty("game_end_wall_us", static_cast<int>(end.wall * 1e6));
   // No handle is kept: never fewer opens than reads made outside a series under one handle.
