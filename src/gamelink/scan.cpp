@@ -87,11 +87,11 @@ std::size_t FindByFilter(const std::uint8_t* d, const Needle& n, std::size_t p, 
   return kNone;
 }
 
-// The block scans below walk 64-byte blocks whose A bytes lie at an aligned address: the masks
-// of byte A and byte B, with B's mask shifted by the anchor distance (bits taken from the next
-// block), give every candidate of the block. Blocks run while the next one
-// lies inside the data and every position of the block is below `end`; the rest goes through
-// the filter. Inside that range a 64-byte load at any candidate start stays inside the data.
+// The block scans below walk 64-byte blocks of candidate starts whose A bytes lie at an aligned
+// address; byte B of each start sits the anchor distance further on, in the same block or the
+// next. Blocks run while the next one lies inside the data and every position of the block is
+// below `end`; the rest goes through the filter. Inside that range a 64-byte load at any
+// candidate start stays inside the data.
 struct BlockRange {
   std::size_t first = 0;  // first block position: A's byte there is 64-byte aligned
   std::size_t delta = 0;  // offB - offA, 1..63
@@ -108,15 +108,6 @@ struct BlockRange {
   r.usable =
       !a.single && r.delta >= 1 && r.delta < 64 && r.first + 64 <= end && a.offA + r.first + 128 <= size;
   return r;
-}
-
-[[maybe_unused]] bool BlockFits(const Needle& n, std::size_t size, std::size_t end, std::size_t at) {
-  return at + 64 <= end && n.anchor.offA + at + 128 <= size;
-}
-
-[[maybe_unused]] std::uint64_t Candidates(std::uint64_t ma, std::uint64_t mb, std::uint64_t nextB,
-                                          std::size_t delta) {
-  return ma & ((mb >> delta) | (nextB << (64 - delta)));
 }
 
 // Patterns with at most this many literal bytes in their first 64 have the candidates of a
@@ -182,6 +173,14 @@ RW_SSE2 std::size_t NeedleSse2(const std::uint8_t* d, std::size_t size, const Ne
   const __m128i vb = _mm_set1_epi8(static_cast<char>(n.anchor.byteB));
   const std::uint8_t* pa = d + n.anchor.offA;
   auto bits = [](__m128i m) RW_SSE2 { return static_cast<std::uint64_t>(_mm_movemask_epi8(m)); };
+  // As in NeedleAvx2: byte A from aligned loads, byte B from loads shifted by the anchor
+  // distance, and one mask extraction per block unless the block has a candidate.
+  const std::uint8_t* pb = pa + r.delta;
+  auto match = [&](std::size_t at) RW_SSE2 {
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(pa + at));
+    const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + at));
+    return _mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb));
+  };
   auto eq64 = [&](const std::uint8_t* at, __m128i v0, __m128i v1, __m128i v2, __m128i v3) RW_SSE2 {
     auto part = [&](int k, __m128i v) RW_SSE2 {
       return bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)), v))
@@ -189,29 +188,22 @@ RW_SSE2 std::size_t NeedleSse2(const std::uint8_t* d, std::size_t size, const Ne
     };
     return part(0, v0) | part(1, v1) | part(2, v2) | part(3, v3);
   };
-  auto masks = [&](std::size_t at, std::uint64_t& ma, std::uint64_t& mb) RW_SSE2 {
-    const std::uint8_t* b = pa + at;
-    ma = mb = 0;
-    for (int k = 0; k < 4; ++k) {
-      const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-      ma |= bits(_mm_cmpeq_epi8(x, va)) << (16 * k);
-      mb |= bits(_mm_cmpeq_epi8(x, vb)) << (16 * k);
-    }
-  };
   const auto* h = reinterpret_cast<const __m128i*>(n.head.data());
   const __m128i h0 = _mm_loadu_si128(h), h1 = _mm_loadu_si128(h + 1), h2 = _mm_loadu_si128(h + 2),
                 h3 = _mm_loadu_si128(h + 3);
+  // The last block start: all of its positions below `end`, the block after it inside the data.
+  const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
-  std::uint64_t ma = 0, mb = 0;
-  masks(i, ma, mb);
-  while (BlockFits(n, size, end, i)) {
-    std::uint64_t na = 0, nb = 0;
-    masks(i + 64, na, nb);
-    for (std::uint64_t c = Candidates(ma, mb, nb, r.delta); c != 0; c &= c - 1) {
-      const std::size_t q = i + Ctz(c);
-      if ((~eq64(d + q, h0, h1, h2, h3) & n.headMask) == 0 && (n.span <= 64 || RunsMatch(d, n, q))) return q;
+  for (; i <= last; i += 64) {
+    const __m128i m0 = match(i), m1 = match(i + 16), m2 = match(i + 32), m3 = match(i + 48);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) != 0) [[unlikely]] {
+      for (std::uint64_t c = bits(m0) | bits(m1) << 16 | bits(m2) << 32 | bits(m3) << 48; c != 0;
+           c &= c - 1) {
+        const std::size_t q = i + Ctz(c);
+        if ((~eq64(d + q, h0, h1, h2, h3) & n.headMask) == 0 && (n.span <= 64 || RunsMatch(d, n, q)))
+          return q;
+      }
     }
-    ma = na, mb = nb, i += 64;
   }
   return FindByFilter(d, n, i, end, filter);
 }
