@@ -292,8 +292,12 @@ RW_AVX2 std::size_t NeedleAvx2(const std::uint8_t* d, std::size_t size, const Ne
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
-  // Two blocks a round, one branch for both.
+  // Two blocks a round, one branch for both; lines 8 KiB ahead asked for early, as in
+  // NeedleAvx512.
+  const auto ahead = reinterpret_cast<std::uintptr_t>(pa) + 8192;
   for (; i + 64 <= last; i += 128) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + i + 64), _MM_HINT_T0);
     const __m256i m0 = match(i), m1 = match(i + 32), m2 = match(i + 64), m3 = match(i + 96);
     const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
     if (!_mm256_testz_si256(any, any)) [[unlikely]] {
