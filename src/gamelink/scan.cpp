@@ -194,7 +194,9 @@ RW_SSE2 std::size_t NeedleSse2(const std::uint8_t* d, std::size_t size, const Ne
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
+  const auto ahead = reinterpret_cast<std::uintptr_t>(pa) + 8192;
   for (; i <= last; i += 64) {
+    _mm_prefetch(reinterpret_cast<const char*>(ahead + i), _MM_HINT_T0);
     const __m128i m0 = match(i), m1 = match(i + 16), m2 = match(i + 32), m3 = match(i + 48);
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) != 0) [[unlikely]] {
       for (std::uint64_t c = bits(m0) | bits(m1) << 16 | bits(m2) << 32 | bits(m3) << 48; c != 0;
