@@ -413,9 +413,6 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
     }
     c[0] = zeros(d0), c[1] = zeros(d1), c[2] = zeros(d2), c[3] = zeros(d3);
   };
-  // Otherwise the round's candidates become one list of offsets (a compress of the block's
-  // positions under its candidate mask), checked one by one: the loop over them ends, and
-  // mispredicts, once a round rather than once a block.
 
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
@@ -434,8 +431,8 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
     const __m512i m0 = miss(x, x1), m1 = miss(x1, x2), m2 = miss(x2, x3), m3 = miss(x3, x4);
     const __m512i low = _mm512_min_epu8(_mm512_min_epu8(m0, m1), _mm512_min_epu8(m2, m3));
     if (zeros(low) != 0) [[unlikely]] {
-      std::uint64_t c[4] = {zeros(m0), zeros(m1), zeros(m2), zeros(m3)};
       if (byteChecked) {
+        std::uint64_t c[4];
         headMatches(i, c);
         if ((c[0] | c[1] | c[2] | c[3]) != 0) [[unlikely]] {
           for (std::size_t k = 0; k < 4; ++k) {
@@ -443,7 +440,11 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
           }
         }
       } else {
-        // Room for every start of the round, and a full store past the last.
+        // The round's candidates become one list of offsets (each block's positions compressed
+        // under its candidate mask), checked one by one: the loop over them ends, and
+        // mispredicts, once a round rather than once a block. The list has room for every start
+        // of the round and a full store past the last.
+        const std::uint64_t c[4] = {zeros(m0), zeros(m1), zeros(m2), zeros(m3)};
         alignas(64) std::uint8_t at[5 * 64];
         std::size_t count = 0;
         for (std::size_t k = 0; k < 4; ++k) {
