@@ -11,7 +11,7 @@
 #define RW_SCAN_X86 1
 #define RW_SSE2 __attribute__((target("sse2")))
 #define RW_AVX2 __attribute__((target("avx2,bmi,bmi2")))
-#define RW_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+#define RW_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt")))
 #endif
 
 namespace rw::scan {
@@ -108,28 +108,6 @@ struct BlockRange {
   r.usable =
       !a.single && r.delta >= 1 && r.delta < 64 && r.first + 64 <= end && a.offA + r.first + 128 <= size;
   return r;
-}
-
-// Patterns with at most this many literal bytes in their first 64 have the candidates of a
-// round checked byte by byte for all its starts at once (see NeedleAvx512).
-[[maybe_unused]] constexpr std::size_t kByteChecked = 16;
-
-// The offsets and values of the literal bytes among the first 64 of the pattern, in offset
-// order; `count` is 0 when there are more than kByteChecked.
-struct HeadLiterals {
-  std::size_t count = 0;
-  std::size_t offset[kByteChecked]{};
-  std::uint8_t byte[kByteChecked]{};
-};
-
-[[maybe_unused]] HeadLiterals ListHeadLiterals(const Needle& n) {
-  HeadLiterals h;
-  if (std::popcount(n.headMask) > static_cast<int>(kByteChecked)) return h;
-  for (std::uint64_t m = n.headMask; m != 0; m &= m - 1, ++h.count) {
-    h.offset[h.count] = Ctz(m);
-    h.byte[h.count] = n.head[Ctz(m)];
-  }
-  return h;
 }
 
 #ifdef RW_SCAN_X86
@@ -241,7 +219,9 @@ RW_AVX2 std::size_t ScanAvx2(const std::uint8_t* d, const Anchor& a, std::size_t
   return ScanScalar(d, a, p, end);
 }
 
-// As ResolveAvx512, with two 32-byte comparisons in place of the masked one.
+// The first full match among the candidate starts `base + k` for the bits k of `c`: the first 64
+// pattern bytes compared with two 32-byte loads under the literal mask, four candidates before a
+// branch.
 RW_AVX2 inline std::size_t ResolveAvx2(const std::uint8_t* d, const Needle& n, __m256i h0, __m256i h1,
                                        std::uint64_t c, std::size_t base) {
   auto mismatch = [&](std::size_t q) RW_AVX2 {
@@ -351,16 +331,16 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   const __m512i va = _mm512_set1_epi8(static_cast<char>(n.anchor.byteA));
   const __m512i vb = _mm512_set1_epi8(static_cast<char>(n.anchor.byteB));
   const std::uint8_t* pa = d + n.anchor.offA;
-  // Byte k of `shift` is byte k + delta of the two blocks (this one, then the next): B's bytes
-  // lined up under A's, from aligned loads only.
-  alignas(64) std::uint8_t index[64];
-  for (std::size_t k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(k + r.delta);
-  const __m512i shift = _mm512_load_si512(index);
-  // Zero exactly where A and B both match: (cur ^ A) | (b ^ B), the immediate being
-  // 0xF0 | (0xCC ^ 0xAA) over the operands (cur ^ A, b, B).
-  auto miss = [&](__m512i cur, __m512i next) RW_AVX512 {
-    return _mm512_ternarylogic_epi64(_mm512_xor_si512(cur, va), _mm512_permutex2var_epi8(cur, shift, next),
-                                     vb, 0xF6);
+  // Byte A from aligned loads, byte B from loads shifted by the anchor distance, as in
+  // NeedleAvx2. Lining B up by a byte permute of two aligned blocks instead was a tenth to a
+  // fifth slower on code in the cache: a two-register byte permute is several micro-ops on Intel
+  // cores, while the second load hits the lines the aligned loads just brought in.
+  const std::uint8_t* pb = pa + r.delta;
+  // Zero exactly where A and B both match: (a ^ A) | (b ^ B), the immediate being
+  // 0xF0 | (0xCC ^ 0xAA) over the operands (a ^ A, b, B).
+  auto miss = [&](std::size_t at) RW_AVX512 {
+    return _mm512_ternarylogic_epi64(_mm512_xor_si512(_mm512_load_si512(pa + at), va),
+                                     _mm512_loadu_si512(pb + at), vb, 0xF6);
   };
   auto zeros = [&](__m512i v) RW_AVX512 { return static_cast<std::uint64_t>(_mm512_testn_epi8_mask(v, v)); };
 
@@ -385,39 +365,14 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
     return kNone;
   };
 
-  // A pattern with few literal bytes has a round with candidates checked byte by byte for all
-  // 256 starts at once: the round's bytes from its first start on are loaded once (five
-  // vectors), and each literal byte costs one byte permute and one ternary-logic step a block,
-  // with no branch per candidate. A buffer dense with near-misses then costs the same per round
-  // whether a block has one candidate or ten.
-  const HeadLiterals literals = ListHeadLiterals(n);
-  const bool byteChecked = literals.count != 0;
+  // Byte j is j: the positions of a block, compressed into the candidate list below.
   alignas(64) std::uint8_t iotaBytes[64];
   for (std::size_t j = 0; j < 64; ++j) iotaBytes[j] = static_cast<std::uint8_t>(j);
   const __m512i iota = _mm512_load_si512(iotaBytes);
-  // Zero where the byte matches: acc | (data ^ byte), the immediate 0xF6 as above. Byte j of
-  // the permute of (y_k, y_k+1) by iota + o is the byte at offset o from start at + 64k + j.
-  auto headMatches = [&](std::size_t at, std::uint64_t(&c)[4]) RW_AVX512 {
-    const std::uint8_t* from = d + at;
-    const __m512i y0 = _mm512_loadu_si512(from), y1 = _mm512_loadu_si512(from + 64),
-                  y2 = _mm512_loadu_si512(from + 128), y3 = _mm512_loadu_si512(from + 192),
-                  y4 = _mm512_loadu_si512(from + 256);
-    __m512i d0 = _mm512_setzero_si512(), d1 = d0, d2 = d0, d3 = d0;
-    for (std::size_t k = 0; k < literals.count; ++k) {
-      const __m512i idx = _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(literals.offset[k])));
-      const __m512i byte = _mm512_set1_epi8(static_cast<char>(literals.byte[k]));
-      d0 = _mm512_ternarylogic_epi64(d0, _mm512_permutex2var_epi8(y0, idx, y1), byte, 0xF6);
-      d1 = _mm512_ternarylogic_epi64(d1, _mm512_permutex2var_epi8(y1, idx, y2), byte, 0xF6);
-      d2 = _mm512_ternarylogic_epi64(d2, _mm512_permutex2var_epi8(y2, idx, y3), byte, 0xF6);
-      d3 = _mm512_ternarylogic_epi64(d3, _mm512_permutex2var_epi8(y3, idx, y4), byte, 0xF6);
-    }
-    c[0] = zeros(d0), c[1] = zeros(d1), c[2] = zeros(d2), c[3] = zeros(d3);
-  };
 
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
-  __m512i x = _mm512_load_si512(pa + i);
   // Four blocks a round: their byte-wise minimum has a zero byte only if some block has a
   // candidate, so the common round costs one test and one branch. Past the L2 cache the loop
   // waits on memory; the lines 8 KiB ahead are asked for early (a prefetch never faults, so it
@@ -426,45 +381,31 @@ RW_AVX512 std::size_t NeedleAvx512(const std::uint8_t* d, std::size_t size, cons
   while (i + 192 <= last) {
     for (std::uintptr_t k = 0; k < 256; k += 64)
       _mm_prefetch(reinterpret_cast<const char*>(ahead + i + k), _MM_HINT_T0);
-    const __m512i x1 = _mm512_load_si512(pa + i + 64), x2 = _mm512_load_si512(pa + i + 128),
-                  x3 = _mm512_load_si512(pa + i + 192), x4 = _mm512_load_si512(pa + i + 256);
-    const __m512i m0 = miss(x, x1), m1 = miss(x1, x2), m2 = miss(x2, x3), m3 = miss(x3, x4);
+    const __m512i m0 = miss(i), m1 = miss(i + 64), m2 = miss(i + 128), m3 = miss(i + 192);
     const __m512i low = _mm512_min_epu8(_mm512_min_epu8(m0, m1), _mm512_min_epu8(m2, m3));
     if (zeros(low) != 0) [[unlikely]] {
-      if (byteChecked) {
-        std::uint64_t c[4];
-        headMatches(i, c);
-        if ((c[0] | c[1] | c[2] | c[3]) != 0) [[unlikely]] {
-          for (std::size_t k = 0; k < 4; ++k) {
-            if (const std::size_t q = first(c[k], i + 64 * k); q != kNone) return q;
-          }
-        }
-      } else {
-        // The round's candidates become one list of offsets (each block's positions compressed
-        // under its candidate mask), checked one by one: the loop over them ends, and
-        // mispredicts, once a round rather than once a block. The list has room for every start
-        // of the round and a full store past the last.
-        const std::uint64_t c[4] = {zeros(m0), zeros(m1), zeros(m2), zeros(m3)};
-        alignas(64) std::uint8_t at[5 * 64];
-        std::size_t count = 0;
-        for (std::size_t k = 0; k < 4; ++k) {
-          _mm512_storeu_si512(at + count,
-                              _mm512_maskz_compress_epi8(
-                                  c[k], _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(64 * k)))));
-          count += static_cast<std::size_t>(std::popcount(c[k]));
-        }
-        for (std::size_t j = 0; j < count; ++j) {
-          if (matches(i + at[j])) [[unlikely]]
-            return i + at[j];
-        }
+      // The round's candidates become one list of offsets (each block's positions compressed
+      // under its candidate mask), checked one by one: the loop over them ends, and
+      // mispredicts, once a round rather than once a block. The list has room for every start
+      // of the round and a full store past the last.
+      const std::uint64_t c[4] = {zeros(m0), zeros(m1), zeros(m2), zeros(m3)};
+      alignas(64) std::uint8_t at[5 * 64];
+      std::size_t count = 0;
+      for (std::size_t k = 0; k < 4; ++k) {
+        _mm512_storeu_si512(at + count,
+                            _mm512_maskz_compress_epi8(
+                                c[k], _mm512_add_epi8(iota, _mm512_set1_epi8(static_cast<char>(64 * k)))));
+        count += static_cast<std::size_t>(std::popcount(c[k]));
+      }
+      for (std::size_t j = 0; j < count; ++j) {
+        if (matches(i + at[j])) [[unlikely]]
+          return i + at[j];
       }
     }
-    x = x4, i += 256;
+    i += 256;
   }
   for (; i <= last; i += 64) {
-    const __m512i x1 = _mm512_load_si512(pa + i + 64);
-    if (const std::size_t q = first(zeros(miss(x, x1)), i); q != kNone) return q;
-    x = x1;
+    if (const std::size_t q = first(zeros(miss(i)), i); q != kNone) return q;
   }
   return FindByFilter(d, n, i, end, filter);
 }
@@ -475,8 +416,7 @@ Level DetectBest() {
   __builtin_cpu_init();
   const bool bmi = __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
   if (bmi && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi") &&
-      __builtin_cpu_supports("avx512vbmi2"))
+      __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi2"))
     return Level::Avx512;
   if (bmi && __builtin_cpu_supports("avx2")) return Level::Avx2;
   if (__builtin_cpu_supports("sse2")) return Level::Sse2;

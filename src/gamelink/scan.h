@@ -19,8 +19,7 @@ inline constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
 // Instruction sets the filter can use. Scalar works everywhere; the others are picked at run
 // time when the processor has them (a build without compiler support still works). Avx2 and
-// Avx512 also need BMI1/2; Avx512 means F, BW, VL, VBMI (byte permutes across the register) and
-// VBMI2 (byte compress).
+// Avx512 also need BMI1/2; Avx512 means F, BW, VL and VBMI2 (byte compress).
 enum class Level { Scalar, Sse2, Avx2, Avx512 };
 
 bool Supported(Level level);
