@@ -136,8 +136,13 @@ TEST(TickCost, OrdinaryTickAndGameEndThroughTheRealCalls) {
 
   std::sort(ordinary.begin(), ordinary.end(),
             [](const Sample& a, const Sample& b) { return a.wall < b.wall; });
-  const Sample& median = ordinary[ordinary.size() / 2];
+  Sample median = ordinary[ordinary.size() / 2];
   const Sample& end = ends.front();
+  // The thread's CPU clock moves in steps of 10 to 16 ms, so one ordinary tick reads 0 or a
+  // whole step: its CPU time is the mean over all of them.
+  double cpu = 0;
+  for (const Sample& s : ordinary) cpu += s.cpu;
+  median.cpu = std::max(0.0, cpu / static_cast<double>(ordinary.size()));
   auto print = [](const char* what, const Sample& t) {
     std::printf(
         "%s: wall %.3f ms, of it in the game link %.3f ms (look-ups %.3f, opening and closing %.3f, reads "
@@ -146,7 +151,8 @@ TEST(TickCost, OrdinaryTickAndGameEndThroughTheRealCalls) {
         t.counts.openSeconds * 1e3, t.counts.readSeconds * 1e3, t.cpu * 1e3, t.counts.lookups, t.counts.opens,
         t.counts.reads);
   };
-  print(("ordinary tick (median of " + std::to_string(ordinary.size()) + ")").c_str(), median);
+  print(("ordinary tick (median of " + std::to_string(ordinary.size()) + ", cpu their mean)").c_str(),
+        median);
   print("game-end tick", end);
   RecordProperty("ordinary_wall_us", static_cast<int>(median.wall * 1e6));
   RecordProperty("game_end_wall_us", static_cast<int>(end.wall * 1e6));
