@@ -14,7 +14,9 @@
 // quote: the machine's memory bandwidth moves by a third within seconds with whatever else runs
 // on it, so the three searches over a buffer are timed in interleaved rounds (memchr, the search,
 // memmem, again and again) and each ratio is the median of the rounds' ratios. --rounds=N sets
-// the number of rounds (default 15); --benchmark_filter='^$' prints only the table.
+// the number of rounds (default 15); --level=NAME (scalar, sse2, avx2, avx512) times the search
+// at that instruction-set level instead of the widest one the processor has, to see what an
+// older processor gets; --benchmark_filter='^$' prints only the table.
 
 #include <benchmark/benchmark.h>
 
@@ -45,6 +47,8 @@ constexpr std::size_t kCacheSize = 2u << 20;
 constexpr unsigned char kAbsentByte = 0x5A;  // no game pattern contains it
 
 const auto& kPatterns = rw::kAddressPatterns;
+constexpr rw::scan::Level kLevels[] = {rw::scan::Level::Scalar, rw::scan::Level::Sse2, rw::scan::Level::Avx2,
+                                       rw::scan::Level::Avx512};
 constexpr int kPatternCount = static_cast<int>(rw::kAddressPatterns.size());
 
 struct Parsed {
@@ -322,13 +326,11 @@ void RegisterAll() {
       benchmark::RegisterBenchmark(("memmem" + suffix).c_str(), BM_Memmem, kind, k);
     }
   }
-  const auto levels = {rw::scan::Level::Scalar, rw::scan::Level::Sse2, rw::scan::Level::Avx2,
-                       rw::scan::Level::Avx512};
-  for (auto level : levels)
+  for (auto level : kLevels)
     benchmark::RegisterBenchmark((std::string("anchor/random/") + rw::scan::LevelName(level)).c_str(),
                                  BM_AnchorLevel, level);
   for (int kind : {kL2Code, kNearMiss}) {
-    for (auto level : levels)
+    for (auto level : kLevels)
       benchmark::RegisterBenchmark(
           (std::string("level/") + kKindNames[kind] + "/p1/" + rw::scan::LevelName(level)).c_str(),
           BM_SearchLevel, kind, level);
@@ -351,11 +353,11 @@ double Median(std::vector<double> v) {
 // The table: for each buffer kind and pattern, `rounds` rounds of memchr, the search and the
 // memmem search, each repeated to take about a millisecond at least; GB/s as medians over the
 // rounds and the search's ratios as medians of the per-round ratios.
-void PrintPairedTable(int rounds) {
+void PrintPairedTable(int rounds, rw::scan::Level level) {
   std::printf(
       "\nscan level: %s; GB/s (medians of %d interleaved rounds), and the search's ratio to\n"
       "each reference (the median of the rounds' ratios)\n",
-      rw::scan::LevelName(rw::scan::BestLevel()), rounds);
+      rw::scan::LevelName(level), rounds);
   std::printf("%-9s %-3s %8s %8s %8s %9s %9s\n", "data", "pat", "find", "memchr", "memmem", "/memchr",
               "/memmem");
   for (int kind = 0; kind < kKinds; ++kind) {
@@ -369,7 +371,13 @@ void PrintPairedTable(int rounds) {
       auto memchrRun = [&] {
         benchmark::DoNotOptimize(std::memchr(scratch.data(), kAbsentByte, scratch.size()));
       };
-      auto findRun = [&] { benchmark::DoNotOptimize(rw::FindPattern(buf, pattern, r)); };
+      // The widest level through FindPattern, as discovery calls it; another through LocateRuns.
+      auto findRun = [&] {
+        if (level == rw::scan::BestLevel())
+          benchmark::DoNotOptimize(rw::FindPattern(buf, pattern, r));
+        else
+          benchmark::DoNotOptimize(rw::LocateRuns(buf, parsed.literals, parsed.lengths, level));
+      };
       auto memmemRun = [&] { benchmark::DoNotOptimize(MemmemSearch(buf, parsed)); };
       memchrRun(), findRun(), memmemRun();  // first touches
       std::vector<double> find, mc, mm, byMemchr, byMemmem;
@@ -393,12 +401,26 @@ void PrintPairedTable(int rounds) {
 
 int main(int argc, char** argv) {
   int rounds = 15;
+  rw::scan::Level level = rw::scan::BestLevel();
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
-    if (std::strncmp(argv[i], "--rounds=", 9) == 0)
+    if (std::strncmp(argv[i], "--rounds=", 9) == 0) {
       rounds = std::max(1, std::atoi(argv[i] + 9));
-    else
+    } else if (std::strncmp(argv[i], "--level=", 8) == 0) {
+      const std::string name = argv[i] + 8;
+      bool known = false;
+      for (auto l : kLevels) {
+        if (name == rw::scan::LevelName(l)) level = l, known = true;
+      }
+      if (!known || !rw::scan::Supported(level)) {
+        std::fprintf(stderr, "%s: --level=%s: %s (this processor goes up to %s)\n", argv[0], name.c_str(),
+                     known ? "not supported here" : "unknown level; use scalar, sse2, avx2 or avx512",
+                     rw::scan::LevelName(rw::scan::BestLevel()));
+        return 2;
+      }
+    } else {
       args.push_back(argv[i]);
+    }
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
@@ -406,6 +428,6 @@ int main(int argc, char** argv) {
   RegisterAll();
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  PrintPairedTable(rounds);
+  PrintPairedTable(rounds, level);
   return 0;
 }
