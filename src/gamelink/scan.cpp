@@ -159,16 +159,20 @@ RW_SSE2 std::size_t NeedleSse2(const std::uint8_t* d, std::size_t size, const Ne
     const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + at));
     return _mm_and_si128(_mm_cmpeq_epi8(x, va), _mm_cmpeq_epi8(y, vb));
   };
-  auto eq64 = [&](const std::uint8_t* at, __m128i v0, __m128i v1, __m128i v2, __m128i v3) RW_SSE2 {
-    auto part = [&](int k, __m128i v) RW_SSE2 {
-      return bits(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * k)), v))
-             << (16 * k);
-    };
-    return part(0, v0) | part(1, v1) | part(2, v2) | part(3, v3);
+  // A candidate in full: the pattern's literal bytes compared under a mask of 0xFF under each
+  // (zero exactly on a match), over only the 16-byte parts that hold literals.
+  const auto* hp = reinterpret_cast<const __m128i*>(n.head.data());
+  const auto* lp = reinterpret_cast<const __m128i*>(n.headLiteral.data());
+  const int parts = (63 - std::countl_zero(n.headMask)) / 16 + 1;
+  auto matches = [&](std::size_t q) RW_SSE2 {
+    const auto* at = reinterpret_cast<const __m128i*>(d + q);
+    __m128i diff = _mm_setzero_si128();
+    for (int k = 0; k < parts; ++k)
+      diff = _mm_or_si128(diff, _mm_and_si128(_mm_xor_si128(_mm_loadu_si128(at + k), _mm_loadu_si128(hp + k)),
+                                              _mm_loadu_si128(lp + k)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF &&
+           (n.span <= 64 || RunsMatch(d, n, q));
   };
-  const auto* h = reinterpret_cast<const __m128i*>(n.head.data());
-  const __m128i h0 = _mm_loadu_si128(h), h1 = _mm_loadu_si128(h + 1), h2 = _mm_loadu_si128(h + 2),
-                h3 = _mm_loadu_si128(h + 3);
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
@@ -179,9 +183,8 @@ RW_SSE2 std::size_t NeedleSse2(const std::uint8_t* d, std::size_t size, const Ne
     if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) != 0) [[unlikely]] {
       for (std::uint64_t c = bits(m0) | bits(m1) << 16 | bits(m2) << 32 | bits(m3) << 48; c != 0;
            c &= c - 1) {
-        const std::size_t q = i + Ctz(c);
-        if ((~eq64(d + q, h0, h1, h2, h3) & n.headMask) == 0 && (n.span <= 64 || RunsMatch(d, n, q)))
-          return q;
+        if (matches(i + Ctz(c))) [[unlikely]]
+          return i + Ctz(c);
       }
     }
   }
@@ -219,31 +222,29 @@ RW_AVX2 std::size_t ScanAvx2(const std::uint8_t* d, const Anchor& a, std::size_t
   return ScanScalar(d, a, p, end);
 }
 
-// The first full match among the candidate starts `base + k` for the bits k of `c`: the first 64
-// pattern bytes compared with two 32-byte loads under the literal mask, four candidates before a
-// branch.
-RW_AVX2 inline std::size_t ResolveAvx2(const std::uint8_t* d, const Needle& n, __m256i h0, __m256i h1,
+// The pattern's first 64 bytes for checking candidate starts: the bytes (0 under wildcards) and a
+// mask of 0xFF under each literal byte, 32 bytes a register; `narrow` when no literal lies past
+// the first 32 bytes, so one load checks a candidate.
+struct HeadAvx2 {
+  __m256i h0, h1, l0, l1;
+  bool narrow;
+};
+
+// The first full match among the candidate starts `base + k` for the bits k of `c`. A candidate
+// costs a load, a masked comparison and one branch that near-misses always take the same way
+// (two loads when literals lie past the first 32 bytes); comparing byte masks four candidates
+// at a time cost more than the branches it saved.
+RW_AVX2 inline std::size_t ResolveAvx2(const std::uint8_t* d, const Needle& n, const HeadAvx2& h,
                                        std::uint64_t c, std::size_t base) {
-  auto mismatch = [&](std::size_t q) RW_AVX2 {
+  for (; c != 0; c &= c - 1) {
+    const std::size_t q = base + Ctz(c);
     const auto* at = reinterpret_cast<const __m256i*>(d + q);
-    const auto lo =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), h0)));
-    const auto hi =
-        static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), h1)));
-    return ~(lo | static_cast<std::uint64_t>(hi) << 32) & n.headMask;
-  };
-  while (c != 0) {
-    std::size_t q[4];
-    unsigned pass = 0;
-    for (unsigned k = 0; k < 4; ++k) {
-      q[k] = base + Ctz(c);  // base + 64 past the last candidate: inside the data, ignored
-      pass |= static_cast<unsigned>((c != 0) & (mismatch(q[k]) == 0)) << k;
-      c &= c - 1;
-    }
-    for (; pass != 0; pass &= pass - 1) {
-      const std::size_t at = q[std::countr_zero(pass)];
-      if (n.span <= 64 || RunsMatch(d, n, at)) return at;
-    }
+    __m256i diff = _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(at), h.h0), h.l0);
+    if (!h.narrow)
+      diff =
+          _mm256_or_si256(diff, _mm256_and_si256(_mm256_xor_si256(_mm256_loadu_si256(at + 1), h.h1), h.l1));
+    if (_mm256_testz_si256(diff, diff) && (n.span <= 64 || RunsMatch(d, n, q))) [[unlikely]]
+      return q;
   }
   return kNone;
 }
@@ -269,8 +270,10 @@ RW_AVX2 std::size_t NeedleAvx2(const std::uint8_t* d, std::size_t size, const Ne
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pb + at));
     return _mm256_and_si256(_mm256_cmpeq_epi8(x, va), _mm256_cmpeq_epi8(y, vb));
   };
-  const auto* h = reinterpret_cast<const __m256i*>(n.head.data());
-  const __m256i h0 = _mm256_loadu_si256(h), h1 = _mm256_loadu_si256(h + 1);
+  const auto* hp = reinterpret_cast<const __m256i*>(n.head.data());
+  const auto* lp = reinterpret_cast<const __m256i*>(n.headLiteral.data());
+  const HeadAvx2 h{_mm256_loadu_si256(hp), _mm256_loadu_si256(hp + 1), _mm256_loadu_si256(lp),
+                   _mm256_loadu_si256(lp + 1), (n.headMask >> 32) == 0};
   // The last block start: all of its positions below `end`, the block after it inside the data.
   const std::size_t last = std::min(end - 64, size - n.anchor.offA - 128);
   std::size_t i = r.first;
@@ -284,16 +287,16 @@ RW_AVX2 std::size_t NeedleAvx2(const std::uint8_t* d, std::size_t size, const Ne
     const __m256i any = _mm256_or_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m2, m3));
     if (!_mm256_testz_si256(any, any)) [[unlikely]] {
       if (const std::uint64_t c = bits(m0) | bits(m1) << 32; c != 0) {
-        if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i); q != kNone) return q;
+        if (const std::size_t q = ResolveAvx2(d, n, h, c, i); q != kNone) return q;
       }
       if (const std::uint64_t c = bits(m2) | bits(m3) << 32; c != 0) {
-        if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i + 64); q != kNone) return q;
+        if (const std::size_t q = ResolveAvx2(d, n, h, c, i + 64); q != kNone) return q;
       }
     }
   }
   for (; i <= last; i += 64) {
     if (const std::uint64_t c = bits(match(i)) | bits(match(i + 32)) << 32; c != 0) [[unlikely]] {
-      if (const std::size_t q = ResolveAvx2(d, n, h0, h1, c, i); q != kNone) return q;
+      if (const std::size_t q = ResolveAvx2(d, n, h, c, i); q != kNone) return q;
     }
   }
   return FindByFilter(d, n, i, end, filter);
@@ -486,7 +489,11 @@ Needle MakeNeedle(std::vector<std::pair<std::size_t, std::string_view>> runs) {
     for (std::size_t k = 0; k < bytes.size(); ++k) {
       const auto b = static_cast<std::uint8_t>(bytes[k]);
       lit.push_back({off + k, b, CodeByteCommonness(b)});
-      if (off + k < 64) n.head[off + k] = b, n.headMask |= std::uint64_t{1} << (off + k);
+      if (off + k < 64) {
+        n.head[off + k] = b;
+        n.headMask |= std::uint64_t{1} << (off + k);
+        n.headLiteral[off + k] = 0xFF;
+      }
     }
   }
   if (lit.empty()) return n;

@@ -56,8 +56,9 @@ struct Needle {
   Anchor anchor;
   std::size_t span = 0;                                        // offset just past the last literal byte
   std::vector<std::pair<std::size_t, std::string_view>> runs;  // (offset, bytes); the bytes are the caller's
-  std::array<std::uint8_t, 64> head{};  // the first min(span, 64) bytes, 0 under wildcards
-  std::uint64_t headMask = 0;           // bit k: byte k of the pattern is literal (k < 64)
+  std::array<std::uint8_t, 64> head{};         // the first min(span, 64) bytes, 0 under wildcards
+  std::uint64_t headMask = 0;                  // bit k: byte k of the pattern is literal (k < 64)
+  std::array<std::uint8_t, 64> headLiteral{};  // 0xFF where headMask has a bit, else 0
 };
 
 // Builds the needle for literal runs at the given offsets (increasing, non-overlapping, the first
