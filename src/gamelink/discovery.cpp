@@ -77,12 +77,11 @@ void findaddresses(IGameLink& link, IUi& ui, DataAddresses& addresses) {
 
 void findaddresses(IGameLink& link, IUi& ui, DataAddresses& addresses, ReadBuffer& code) {
   ReadGameCode(link, code);
+  std::array<TPattern, kAddressPatternCount> found;
+  FindPatterns(code.view(), kAddressPatterns, found);
   std::array<std::uint32_t, kAddressPatternCount> captured{};
-  for (std::size_t i = 0; i < kAddressPatterns.size(); ++i) {
-    TPattern found;
-    FindPattern(code.view(), kAddressPatterns[i], found);
-    captured[i] = static_cast<std::uint32_t>(found.XValue);
-  }
+  for (std::size_t i = 0; i < kAddressPatterns.size(); ++i)
+    captured[i] = static_cast<std::uint32_t>(found[i].XValue);
   code.clear();
   addresses = DeriveAddresses(captured);
   if (!AddressesValid(addresses))

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "gamelink/scan.h"
 
@@ -115,13 +116,20 @@ void ParsePattern(std::string_view pattern, ArrStr& literalRuns, ArrInt& wildcar
   }
 }
 
-std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths) {
-  return LocateRuns(code, literalRuns, wildcardLengths, scan::BestLevel());
-}
+namespace {
 
-std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths,
-                        scan::Level level) {
-  if (literalRuns.empty() || literalRuns[0].empty()) return -1;
+// A search prepared from a pattern's runs: the needle and the end of its candidate starts in
+// `code`. `valid` is false when the runs cannot match (no first run, a negative gap, longer than
+// the code). The needle refers to the run texts, which must outlive it.
+struct PreparedRuns {
+  scan::Needle needle;
+  std::size_t end = 0;
+  bool valid = false;
+};
+
+PreparedRuns PrepareRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths) {
+  PreparedRuns prepared;
+  if (literalRuns.empty() || literalRuns[0].empty()) return prepared;
   // Offsets of the runs from the start of run 0; only the wildcard runs between two literal
   // runs count.
   std::vector<std::pair<std::size_t, std::string_view>> placed;
@@ -130,32 +138,46 @@ std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const 
   for (std::size_t i = 0; i < literalRuns.size(); ++i) {
     if (i > 0) {
       const std::int64_t gap = i - 1 < wildcardLengths.size() ? wildcardLengths[i - 1] : 0;
-      if (gap < 0) return -1;
+      if (gap < 0) return prepared;
       offset += literalRuns[i - 1].size() + static_cast<std::uint64_t>(gap);
-      if (offset > code.size()) return -1;
+      if (offset > code.size()) return prepared;
     }
     placed.emplace_back(static_cast<std::size_t>(offset), literalRuns[i]);
   }
   const std::uint64_t span = offset + literalRuns.back().size();
-  if (span > code.size()) return -1;
+  if (span > code.size()) return prepared;
   // Candidate starts are [0, end); past 2^31 - 1 an offset is not representable.
-  const std::uint64_t end =
-      std::min<std::uint64_t>(code.size() - span + 1, static_cast<std::uint64_t>(INT32_MAX) + 1);
-  const scan::Needle needle = scan::MakeNeedle(std::move(placed));
-  const std::size_t p = scan::FindNeedle(reinterpret_cast<const std::uint8_t*>(code.data()), code.size(),
-                                         needle, 0, static_cast<std::size_t>(end), level);
-  return p == scan::kNone ? -1 : static_cast<std::int32_t>(p);
+  prepared.end = static_cast<std::size_t>(
+      std::min<std::uint64_t>(code.size() - span + 1, static_cast<std::uint64_t>(INT32_MAX) + 1));
+  prepared.needle = scan::MakeNeedle(std::move(placed));
+  prepared.valid = true;
+  return prepared;
 }
 
-std::int32_t FindPattern(std::string_view code, std::string_view pattern, TPattern& result) {
-  result = TPattern{};
-  result.Pattern = std::string(pattern);
+const std::uint8_t* Bytes(std::string_view code) {
+  return reinterpret_cast<const std::uint8_t*>(code.data());
+}
+
+// The parts of FindPattern around the search: the pattern's runs, and the result filled in from
+// the offset found.
+struct ParsedPattern {
   ArrStr literals, wildcardTexts;
   ArrInt wildcardLengths;
-  ParsePattern(pattern, literals, wildcardLengths, wildcardTexts);
-  std::int32_t offset = -1;
+  bool searchable = false;  // starts with a literal pair and has a literal run
+};
+
+ParsedPattern ParseForSearch(std::string_view pattern) {
+  ParsedPattern parsed;
+  ParsePattern(pattern, parsed.literals, parsed.wildcardLengths, parsed.wildcardTexts);
   const bool startsLiteral = pattern.size() >= 2 && HexValue(pattern[0]) >= 0 && HexValue(pattern[1]) >= 0;
-  if (startsLiteral && !literals.empty()) offset = LocateRuns(code, literals, wildcardLengths);
+  parsed.searchable = startsLiteral && !parsed.literals.empty();
+  return parsed;
+}
+
+void FillResult(std::string_view code, std::string_view pattern, const ArrStr& wildcardTexts,
+                std::int32_t offset, TPattern& result) {
+  result = TPattern{};
+  result.Pattern = std::string(pattern);
   if (offset >= 0) {
     const std::size_t pairs = pattern.size() / 2;
     const std::size_t avail = std::min(pairs, code.size() - static_cast<std::size_t>(offset));
@@ -192,7 +214,71 @@ std::int32_t FindPattern(std::string_view code, std::string_view pattern, TPatte
       *value = HexToInt(*numHex);
     }
   }
+}
+
+}  // namespace
+
+std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths) {
+  return LocateRuns(code, literalRuns, wildcardLengths, scan::BestLevel());
+}
+
+std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const ArrInt& wildcardLengths,
+                        scan::Level level) {
+  const PreparedRuns prepared = PrepareRuns(code, literalRuns, wildcardLengths);
+  if (!prepared.valid) return -1;
+  const std::size_t p = scan::FindNeedle(Bytes(code), code.size(), prepared.needle, 0, prepared.end, level);
+  return p == scan::kNone ? -1 : static_cast<std::int32_t>(p);
+}
+
+std::int32_t FindPattern(std::string_view code, std::string_view pattern, TPattern& result) {
+  const ParsedPattern parsed = ParseForSearch(pattern);
+  const std::int32_t offset =
+      parsed.searchable ? LocateRuns(code, parsed.literals, parsed.wildcardLengths) : -1;
+  FillResult(code, pattern, parsed.wildcardTexts, offset, result);
   return offset;
+}
+
+void FindPatterns(std::string_view code, std::span<const std::string_view> patterns,
+                  std::span<TPattern> results) {
+  const std::size_t count = std::min(patterns.size(), results.size());
+  // Parsed in place before any needle refers to their run texts; never resized afterwards.
+  std::vector<ParsedPattern> parsed(count);
+  std::vector<PreparedRuns> searches(count);
+  std::vector<std::int32_t> offsets(count, -1);
+  std::vector<bool> searching(count, false);
+  std::size_t stop = 0;  // past the last candidate start of any pattern still searched
+  for (std::size_t k = 0; k < count; ++k) {
+    parsed[k] = ParseForSearch(patterns[k]);
+    if (!parsed[k].searchable) continue;
+    searches[k] = PrepareRuns(code, parsed[k].literals, parsed[k].wildcardLengths);
+    searching[k] = searches[k].valid;
+    if (searching[k]) stop = std::max(stop, searches[k].end);
+  }
+  // Each pattern's candidate starts in order, piece by piece: a pattern's first match in the
+  // earliest piece that has one is its first match in the code. Every pattern still searched
+  // reads a piece while it is in the cache, so the code comes from memory once, not once a
+  // pattern.
+  const scan::Level level = scan::BestLevel();
+  for (std::size_t from = 0; from < stop; from += kPatternPieceSize) {
+    bool any = false;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (!searching[k]) continue;
+      if (from >= searches[k].end) {
+        searching[k] = false;
+        continue;
+      }
+      any = true;
+      const std::size_t to = from + std::min(kPatternPieceSize, searches[k].end - from);
+      const std::size_t p = scan::FindNeedle(Bytes(code), code.size(), searches[k].needle, from, to, level);
+      if (p != scan::kNone) {
+        offsets[k] = static_cast<std::int32_t>(p);
+        searching[k] = false;
+      }
+    }
+    if (!any) break;
+  }
+  for (std::size_t k = 0; k < count; ++k)
+    FillResult(code, patterns[k], parsed[k].wildcardTexts, offsets[k], results[k]);
 }
 
 }  // namespace rw

@@ -6,7 +6,9 @@
 // consecutive wildcard pairs a wildcard run; a wildcard run starting with X, Y or Z (either
 // case) is captured into that letter's fields of TPattern.
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -60,5 +62,13 @@ std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const 
 // Searches `code` for `pattern` and fills `result`; returns MatchOffset. A pattern that breaks
 // the syntax (odd length, a wildcard pair first, no literal pair) finds nothing.
 std::int32_t FindPattern(std::string_view code, std::string_view pattern, TPattern& result);
+
+// FindPattern for each pattern over the same code, results[k] for patterns[k] (as many as both
+// spans hold): the same results as one call each, but the code is searched in pieces of
+// kPatternPieceSize bytes, every pattern not yet found searching a piece while it is in the
+// processor's cache, so the code is read from memory once rather than once a pattern.
+inline constexpr std::size_t kPatternPieceSize = 64 * 1024;
+void FindPatterns(std::string_view code, std::span<const std::string_view> patterns,
+                  std::span<TPattern> results);
 
 }  // namespace rw

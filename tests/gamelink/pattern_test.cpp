@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace rw {
 namespace {
@@ -232,6 +234,56 @@ TEST_F(FindPatternTest, BrokenSyntaxFindsNothing) {
 TEST_F(FindPatternTest, WideCaptureRaisesConversionError) {
   EXPECT_EQ(FindPattern("\x01\x00\x00\x00\x00\x00"s, "01XXXXXXXXXX", r), 0);
   EXPECT_THROW(FindPattern("\x01\x00\x00\x00\x00\x01"s, "01XXXXXXXXXX", r), ConversionError);
+}
+
+// Searching several patterns at once, piece by piece, finds what each search alone finds: first
+// matches that straddle a piece boundary, start a piece or end the code; a later match after an
+// earlier one; near-misses; absent and broken patterns.
+TEST_F(FindPatternTest, SeveralPatternsFindWhatEachFindsAlone) {
+  const std::string a = "\x33\xC0\x66\x81\x3D\x78\x56\x34\x12\xFF\x00\x0F\x94\xC0\xC3"s;  // 15 bytes
+  const std::string b = "\xCC\x8B\x0D\x01\x02\x03\x04\x0F\xBE\xC1\x83\xF8\x1E\x56"s;      // 14 bytes
+  const std::string c = "\xB8\x01\x00\x00\x00\x69\xC0\x7C\x07\x00\x00\x05\x44\x33\x22\x11\xC2\x08\x00"s;
+  const std::size_t piece = kPatternPieceSize;
+  std::string code = Filler(3 * piece + 100);
+  auto plant = [&](std::size_t at, const std::string& bytes) { code.replace(at, bytes.size(), bytes); };
+  plant(2 * piece - 1, a);             // the last start of a piece, straddling the next
+  plant(2 * piece + 100, a);           // a later match
+  plant(piece - 20, b.substr(0, 10));  // a near-miss just before the next piece
+  plant(piece, b);                     // the first start of a piece
+  plant(code.size() - c.size(), c);    // the last start in the code
+  plant(piece / 2, c.substr(0, 12));   // a near-miss in the first piece
+  plant(0, "\x90\x01"s);
+
+  const std::vector<std::string_view> patterns = {
+      "33C066813DXXXXXXXXFF000F94C0C3",
+      "CC8B0DXXXXXXXX0FBEC183F81E56",
+      "B80100000069C07C07000005XXXXXXXXC20800",
+      "66FF41188BD083F0016BD25C66FF82XXXXXXXX",  // absent
+      "XX90",                                    // broken: starts with a wildcard
+      "9001",                                    // at offset 0
+  };
+  for (const std::string& text : {code, code.substr(0, 1000), std::string()}) {
+    std::vector<TPattern> together(patterns.size());
+    FindPatterns(text, patterns, together);
+    for (std::size_t k = 0; k < patterns.size(); ++k) {
+      SCOPED_TRACE(std::string(patterns[k]) + " in " + std::to_string(text.size()) + " bytes");
+      TPattern alone;
+      FindPattern(text, patterns[k], alone);
+      EXPECT_EQ(together[k].Pattern, alone.Pattern);
+      EXPECT_EQ(together[k].MatchOffset, alone.MatchOffset);
+      EXPECT_EQ(together[k].MatchHex, alone.MatchHex);
+      EXPECT_EQ(together[k].XValue, alone.XValue);
+    }
+  }
+  std::vector<TPattern> found(patterns.size());
+  FindPatterns(code, patterns, found);
+  EXPECT_EQ(found[0].MatchOffset, static_cast<std::int32_t>(2 * piece - 1));
+  EXPECT_EQ(found[1].MatchOffset, static_cast<std::int32_t>(piece));
+  EXPECT_EQ(found[1].XValue, 0x04030201);
+  EXPECT_EQ(found[2].MatchOffset, static_cast<std::int32_t>(code.size() - c.size()));
+  EXPECT_EQ(found[3].MatchOffset, -1);
+  EXPECT_EQ(found[4].MatchOffset, -1);
+  EXPECT_EQ(found[5].MatchOffset, 0);
 }
 
 TEST(LocateRuns, DirectCallsWithOddRuns) {
