@@ -6,6 +6,7 @@
 #include <cstring>
 #include <span>
 
+#include "common/bytes.h"
 #include "gamelink/scan.h"
 
 namespace rw {
@@ -154,10 +155,6 @@ PreparedRuns PrepareRuns(std::string_view code, const ArrStr& literalRuns, const
   return prepared;
 }
 
-const std::uint8_t* Bytes(std::string_view code) {
-  return reinterpret_cast<const std::uint8_t*>(code.data());
-}
-
 // The parts of FindPattern around the search: the pattern's runs, and the result filled in from
 // the offset found.
 struct ParsedPattern {
@@ -226,7 +223,8 @@ std::int32_t LocateRuns(std::string_view code, const ArrStr& literalRuns, const 
                         scan::Level level) {
   const PreparedRuns prepared = PrepareRuns(code, literalRuns, wildcardLengths);
   if (!prepared.valid) return -1;
-  const std::size_t p = scan::FindNeedle(Bytes(code), code.size(), prepared.needle, 0, prepared.end, level);
+  const std::size_t p =
+      scan::FindNeedle(AsBytes(code).data(), code.size(), prepared.needle, 0, prepared.end, level);
   return p == scan::kNone ? -1 : static_cast<std::int32_t>(p);
 }
 
@@ -246,36 +244,34 @@ void FindPatterns(std::string_view code, std::span<const std::string_view> patte
   std::vector<PreparedRuns> searches(count);
   std::vector<std::int32_t> offsets(count, -1);
   std::vector<bool> searching(count, false);
-  std::size_t stop = 0;  // past the last candidate start of any pattern still searched
+  std::size_t left = 0;  // patterns still searched
+  std::size_t stop = 0;  // past the last candidate start of any of them
   for (std::size_t k = 0; k < count; ++k) {
     parsed[k] = ParseForSearch(patterns[k]);
     if (!parsed[k].searchable) continue;
     searches[k] = PrepareRuns(code, parsed[k].literals, parsed[k].wildcardLengths);
-    searching[k] = searches[k].valid;
-    if (searching[k]) stop = std::max(stop, searches[k].end);
+    if (!searches[k].valid) continue;
+    searching[k] = true;
+    ++left;
+    stop = std::max(stop, searches[k].end);
   }
   // Each pattern's candidate starts in order, piece by piece: a pattern's first match in the
   // earliest piece that has one is its first match in the code. Every pattern still searched
   // reads a piece while it is in the cache, so the code comes from memory once, not once a
   // pattern.
   const scan::Level level = scan::BestLevel();
-  for (std::size_t from = 0; from < stop; from += kPatternPieceSize) {
-    bool any = false;
+  for (std::size_t from = 0; left != 0 && from < stop; from += kPatternPieceSize) {
     for (std::size_t k = 0; k < count; ++k) {
-      if (!searching[k]) continue;
-      if (from >= searches[k].end) {
-        searching[k] = false;
-        continue;
-      }
-      any = true;
+      if (!searching[k] || from >= searches[k].end) continue;
       const std::size_t to = from + std::min(kPatternPieceSize, searches[k].end - from);
-      const std::size_t p = scan::FindNeedle(Bytes(code), code.size(), searches[k].needle, from, to, level);
+      const std::size_t p =
+          scan::FindNeedle(AsBytes(code).data(), code.size(), searches[k].needle, from, to, level);
       if (p != scan::kNone) {
         offsets[k] = static_cast<std::int32_t>(p);
         searching[k] = false;
+        --left;
       }
     }
-    if (!any) break;
   }
   for (std::size_t k = 0; k < count; ++k)
     FillResult(code, patterns[k], parsed[k].wildcardTexts, offsets[k], results[k]);
