@@ -80,7 +80,18 @@ std::int32_t HexToInt(std::string_view hex) {
 }
 
 std::int32_t BytesToInt(std::string_view bytes) {
-  return HexToInt(BytesToHexLE(bytes));
+  // Little-endian: the last byte is the most significant. Bytes past the fourth may only be
+  // zero, since the value must stay below 2^32 as a hex text of the same bytes must.
+  std::uint32_t value = 0;
+  for (std::size_t i = bytes.size(); i-- > 0;) {
+    const auto b = static_cast<unsigned char>(bytes[i]);
+    if (i >= 4) {
+      if (b != 0) throw ConversionError("'$" + BytesToHexLE(bytes) + "' is not a valid integer value");
+      continue;
+    }
+    value = (value << 8) | b;
+  }
+  return static_cast<std::int32_t>(value);
 }
 
 std::string SecondsToClock(std::int32_t seconds) {

@@ -24,6 +24,9 @@ TEST(HexConversions, Examples) {
   EXPECT_EQ(BytesToInt(""), 0);
   EXPECT_EQ(BytesToInt("\x00\x00\x00\x80"s), INT32_MIN);
   EXPECT_EQ(BytesToInt("\xFF\xFF\xFF\xFF"), -1);
+  // Past four bytes only zeros fit in 32 bits.
+  EXPECT_EQ(BytesToInt("\x01\x00\x00\x00\x00\x00"s), 1);
+  EXPECT_THROW(BytesToInt("\x00\x00\x00\x00\x01"s), ConversionError);
 }
 
 TEST(HexConversions, HexToInt) {
