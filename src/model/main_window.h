@@ -18,8 +18,24 @@
 
 namespace rw {
 
-enum class GridId { RulesGrid, StatGrid, PlayerStat, SummaryGrid, PlayerGrid };
-enum class LabelId { Label1, Label2, Label3, Label4, Label7, Label8, Label11 };
+// The five tables, under the names the original window gave them.
+enum class GridId {
+  RulesGrid,    // the game's rules and settings
+  StatGrid,     // team statistics
+  PlayerStat,   // player statistics
+  SummaryGrid,  // the game summary: goals and penalties
+  PlayerGrid,   // the rosters of both teams
+};
+// The window's labels, under the names the original window gave them.
+enum class LabelId {
+  Label1,   // Game Info: "Now in Game Period #:"
+  Label2,   // Game Info: "Home Team:"
+  Label3,   // Game Info: "Away Team:"
+  Label4,   // Stat and Log: the team statistics file written ("Team stat:")
+  Label7,   // Stat and Log: the player statistics file written ("Player stat:")
+  Label8,   // Stat and Log: the summary file written ("Summary stat:")
+  Label11,  // Stat and Log: the log written or loaded ("Log:")
+};
 // The eight toolbar commands, left to right.
 enum class CommandId {
   Mail,        // RzToolButton1 "Send Rinkwarden Log to opponent E-mail"
