@@ -5,15 +5,13 @@
 #include <array>
 #include <string>
 
+#include "gamedata/player_names.h"
 #include "gamelink/addresses.h"
 #include "gamelink/game_link.h"
 #include "model/main_window.h"
 #include "model/runtime.h"
 
 namespace rw {
-
-// [team][slot]: team 0 home, 1 away; slot 0..19. Each entry is "last name, blank, first name".
-using PlayerNameTable = std::array<std::array<std::string, 20>, 2>;
 
 // The titles of the team statistics table, column by column. Logs compare tables by these texts,
 // so whatever builds the table uses them.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "gamedata/stat_reader.h"
+#include "gamedata/player_names.h"
 #include "gamelink/addresses.h"
 #include "gamelink/game_link.h"
 #include "model/cell_table.h"
