@@ -48,7 +48,6 @@ void HeaderLines(std::vector<std::string>& lines, int& warnings, const TLogHeade
   lines.push_back(kLogReportSeparator);
 }
 
-// Who or what a record is about, from the own log's cells (the opponent's when those are empty).
 std::string RowIdentity(int table, const TCellTable& own, const TCellTable& opp, std::int32_t row) {
   auto cell = [&](std::int32_t c) {
     const std::string_view v = own.CellView(c, row);
@@ -71,7 +70,9 @@ std::string RowIdentity(int table, const TCellTable& own, const TCellTable& opp,
 // One line per column both tables have, over the records both have (row 0, the titles, is not
 // compared). Cells are compared in place: the tables are sparse, so this costs nothing for
 // the empty area of a crafted size line.
-void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const TCellTable& opp) {
+// Only the row and two views are kept of a differing record: its texts stay in the tables.
+void ColumnLines(LogCheckResult& result, std::size_t& kept, int table, const TCellTable& own,
+                 const TCellTable& opp) {
   const std::int32_t cols = std::min(own.ColCount(), opp.ColCount());
   const std::int32_t rows = std::min(own.RowCount(), opp.RowCount());
   for (std::int32_t c = 0; c < cols; ++c) {
@@ -80,15 +81,15 @@ void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const
       const std::string_view a = own.CellView(c, r);
       const std::string_view b = opp.CellView(c, r);
       if (a == b) continue;
-      if (diff.rows.size() < kMaxDifferingRows) {
-        diff.rows.push_back(
-            CellDifference{r, RowIdentity(table, own, opp, r), std::string(a), std::string(b)});
+      if (diff.rows.size() < kMaxDifferingRows && kept < kMaxDifferingRecords) {
+        diff.rows.push_back(CellDifference{r, a, b});
+        ++kept;
       } else {
         ++diff.moreRows;
       }
     }
     const std::string title = own.GetCell(c, 0);
-    if (diff.rows.empty()) {
+    if (diff.rows.empty() && diff.moreRows == 0) {
       result.lines.push_back(title + kColumnOk);
     } else {
       result.lines.push_back("CHEAT!!! in " + title);
@@ -103,6 +104,12 @@ void ColumnLines(LogCheckResult& result, int table, const TCellTable& own, const
 
 }  // namespace
 
+std::string LogCheckResult::Identity(const ColumnDifference& column, const CellDifference& record) const {
+  const auto t = static_cast<std::size_t>(column.table);
+  if (t >= kLogTableCount || !ownTables[t] || !opponentTables[t]) return std::string();
+  return RowIdentity(column.table, *ownTables[t], *opponentTables[t], record.row);
+}
+
 std::string MissingLogText(const std::string& path) {
   return "File " + path + " not exist.";
 }
@@ -111,8 +118,10 @@ LogCheckResult CheckLogs(LogCheckState& state, const std::string& ownPath, const
                          IUi& ui, ILocale& locale, const TextEncoding& text) {
   LogCheckResult result;
 
+  // Only a path where nothing is counts as missing; a folder, a FIFO or a loop of links is left
+  // to the reader, which refuses it and says what it is.
   for (const std::string* p : {&ownPath, &opponentPath}) {
-    if (!FileExists(*p)) {
+    if (!SomethingExists(*p)) {
       result.refusal = MissingLogText(text.TextOfHostName(*p));
       ui.ShowMessage(result.refusal, kWarningCaption, MessageIcon::Warning);
       result.outcome = LogCheckOutcome::MissingFile;
@@ -183,9 +192,12 @@ LogCheckResult CompareLoadedLogs(const LogUnderCheck& ownLog, const LogUnderChec
   lines.push_back(kLogReportSeparator);
 
   lines.push_back("Checking Logs...");
+  result.ownTables = own;
+  result.opponentTables = opp;
+  std::size_t kept = 0;
   for (std::size_t k = 0; k < own.size(); ++k) {
     lines.push_back(kTables[k].heading);
-    ColumnLines(result, static_cast<int>(k), *own[k], *opp[k]);
+    ColumnLines(result, kept, static_cast<int>(k), *own[k], *opp[k]);
   }
   lines.push_back(kLogReportSeparator);
 

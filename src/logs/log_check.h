@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/codepage.h"
@@ -37,11 +38,13 @@ enum class LogCheckOutcome {
 
 enum class LogCheckVerdict { None, NoCheats, AlarmCheats };
 
-// One record of a column that differs: which row, who or what the row is about, both texts.
+// One record of a column that differs: its row and both logs' texts. The texts are views into
+// the loaded tables (LogCheckResult::ownTables, opponentTables), so a result costs the same
+// whether the cells are short or a crafted log's megabytes: they stay valid while those tables
+// live unchanged (the log-check window's until its next check).
 struct CellDifference {
   std::int32_t row = 0;
-  std::string identity;  // player name; "Home"/"Away"; period and time; empty for the rules
-  std::string own, opponent;
+  std::string_view own, opponent;
 };
 
 // A column reported "CHEAT!!! in <title>", with the records that differ.
@@ -53,8 +56,10 @@ struct ColumnDifference {
   std::size_t moreRows = 0;  // differing rows beyond kMaxDifferingRows, counted only
 };
 
-// Differing rows kept per column; a crafted log of 65,535 rows cannot make the result huge.
+// Differing rows kept per column, and over all columns of a check; a crafted pair of logs that
+// differ everywhere cannot make the result huge. The rest are counted only (moreRows).
 inline constexpr std::size_t kMaxDifferingRows = 1000;
+inline constexpr std::size_t kMaxDifferingRecords = 100'000;
 
 struct LogCheckResult {
   LogCheckOutcome outcome = LogCheckOutcome::Report;
@@ -68,6 +73,13 @@ struct LogCheckResult {
   // differences that follow from the damage.
   Status ownLoad, opponentLoad;
   std::vector<ColumnDifference> differences;  // one per "CHEAT!!! in" line, in report order
+  // The tables the differences point into, number k holding each log's table k.
+  std::array<const TCellTable*, kLogTableCount> ownTables{}, opponentTables{};
+
+  // Who or what a differing record is about, from the own log's cells (the opponent's where
+  // those are empty): the player for rosters and player statistics, "Home"/"Away" for team
+  // statistics, period and time for the summary, nothing for the rules.
+  std::string Identity(const ColumnDifference& column, const CellDifference& record) const;
 
   bool OwnDamaged() const { return outcome == LogCheckOutcome::Report && !ownLoad; }
   bool OpponentDamaged() const { return outcome == LogCheckOutcome::Report && !opponentLoad; }

@@ -148,7 +148,7 @@ TEST_F(LogCheckTest, OneChangedPlayerStatisticIsOneCheatNamedByTheOwnTitle) {
   EXPECT_EQ(d.title, "G");
   ASSERT_EQ(d.rows.size(), 1u);
   EXPECT_EQ(d.rows[0].row, 2);
-  EXPECT_EQ(d.rows[0].identity, "Crosby");
+  EXPECT_EQ(r.Identity(d, d.rows[0]), "Crosby");
   EXPECT_EQ(d.rows[0].own, "1");
   EXPECT_EQ(d.rows[0].opponent, "3");
 }
@@ -170,7 +170,7 @@ TEST_F(LogCheckTest, DifferencesNameTheirRecords) {
     SCOPED_TRACE(i);
     EXPECT_EQ(r.differences[i].table, expected[i].first);
     ASSERT_EQ(r.differences[i].rows.size(), 1u);
-    EXPECT_EQ(r.differences[i].rows[0].identity, expected[i].second);
+    EXPECT_EQ(r.Identity(r.differences[i], r.differences[i].rows[0]), expected[i].second);
   }
   EXPECT_EQ(r.differences[1].rows[0].own, "28");
   EXPECT_EQ(r.differences[1].rows[0].opponent, "40");
