@@ -1,8 +1,12 @@
 #include "cli/app.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iterator>
+#include <new>
 #include <ostream>
 #include <vector>
 
@@ -64,9 +68,45 @@ CLI::Validator GameValidator() {
       "GAME|FILE");
 }
 
+// A seed is a number from 0 to 2^64 - 1, written in decimal digits; "-1" must not wrap around to
+// the largest seed.
+CLI::Validator SeedValidator() {
+  return CLI::Validator(
+      [](std::string& value) -> std::string {
+        const bool digits = !value.empty() && value.size() <= 20 &&
+                            value.find_first_not_of("0123456789") == std::string::npos;
+        if (digits) {
+          errno = 0;
+          (void)std::strtoull(value.c_str(), nullptr, 10);
+          if (errno == 0) return {};
+        }
+        return "the seed must be a whole number from 0 to 18446744073709551615, not " + value;
+      },
+      "0..2^64-1");
+}
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // Messages carry file names and texts from other players' files: escaped for the terminal.
+  TerminalSafeStream safeErr(err);
+  try {
+    return RunCommand(args, out, safeErr);
+  } catch (const std::bad_alloc&) {
+    safeErr << "rinkwarden-cli: not enough memory to finish the command\n";
+  } catch (const std::exception& e) {
+    safeErr << "rinkwarden-cli: the command failed: " << e.what() << "\n";
+  }
+  safeErr.flush();
+  out.flush();
+  return kExitFailed;
+}
+
+namespace {
+
+int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   CLI::App app{"Rinkwarden: watches NHL07 games, writes and checks game logs.", "rinkwarden-cli"};
   app.set_version_flag("--version", std::string("rinkwarden-cli ") + RW_VERSION);
   app.footer(kExitCodes);
@@ -83,7 +123,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   auto* w = app.add_subcommand("watch", "Run the monitor against a game source and report what it sees.");
   auto* sim = w->add_flag("--simulate", watch.simulate, "Watch a simulated game (the built-in default game)");
   w->add_option("--game", watch.gameFile, kGameHelp)->check(GameValidator());
-  w->add_option("--seed", watch.seed, "With --simulate: play the generated game of this seed");
+  w->add_option("--seed", watch.seed, "With --simulate: play the generated game of this seed")
+      ->check(SeedValidator());
   w->add_option("--teams", watch.teams, kTeamsHelp);
   auto* img = w->add_option("--image", watch.imageFile, "Watch a memory image (a game in progress)")
                   ->check(CLI::ExistingFile);
@@ -149,7 +190,8 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   m->add_option("--out", simulate.outDir, "Folder that receives both players' files (required to play)");
   m->add_option("--game", simulate.gameFile, kGameHelp)->check(GameValidator());
   m->add_option("--seed", simulate.seed,
-                "Play the generated game of this seed (with --game: only the clock and the code's filler)");
+                "Play the generated game of this seed (with --game: only the clock and the code's filler)")
+      ->check(SeedValidator());
   m->add_option("--teams", simulate.teams, kTeamsHelp);
   m->add_flag("--print-game", simulate.printGame,
               "Write the game's description (JSON) to the output instead of playing it");
@@ -222,4 +264,5 @@ int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
   return kExitOk;
 }
 
+}  // namespace
 }  // namespace rw::cli

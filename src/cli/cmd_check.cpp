@@ -12,6 +12,7 @@
 #include "cli/commands.h"
 #include "cli/text.h"
 #include "common/paths.h"
+#include "common/terminal_text.h"
 #include "logs/log_check.h"
 #include "logs/log_pairing.h"
 #include "logs/log_reader.h"
@@ -24,6 +25,44 @@ constexpr const char* kTableNames[kLogTableCount] = {"Roster", "Players", "Teams
 // Texts of the system arrive converted; a host path that is not UTF-8 (a file saved under the
 // raw bytes of a code page) is printed with U+FFFD where JSON cannot carry its bytes.
 constexpr auto kReplaceBadUtf8 = nlohmann::json::error_handler_t::replace;
+
+// The texts of the differing records that one check prints (--details, --json) are bounded,
+// whatever the logs hold: a record costs its three texts and a little for its line, and the
+// records beyond the budget are counted, not printed.
+constexpr std::size_t kMaxDetailBytes = 1024 * 1024;
+constexpr std::size_t kDetailRecordCost = 64;
+
+// How many of each column's kept records are printed, and how many are left out.
+struct DetailsPlan {
+  std::vector<std::size_t> shown;  // per difference: its first shown[i] records
+  std::size_t omitted = 0;         // kept records left out by the budget
+  std::size_t omittedColumns = 0;  // columns none of whose records are printed
+};
+
+DetailsPlan PlanDetails(const LogCheckResult& r) {
+  DetailsPlan plan;
+  plan.shown.assign(r.differences.size(), 0);
+  std::size_t used = 0;
+  bool full = false;
+  for (std::size_t i = 0; i < r.differences.size(); ++i) {
+    const ColumnDifference& d = r.differences[i];
+    for (const CellDifference& c : d.rows) {
+      if (!full) {
+        const std::size_t cost =
+            kDetailRecordCost + c.own.size() + c.opponent.size() + r.Identity(d, c).size();
+        if (used + cost <= kMaxDetailBytes) {
+          used += cost;
+          ++plan.shown[i];
+          continue;
+        }
+        full = true;
+      }
+      ++plan.omitted;
+    }
+    if (full && plan.shown[i] == 0) ++plan.omittedColumns;
+  }
+  return plan;
+}
 
 const char* OutcomeName(LogCheckOutcome o) {
   switch (o) {
@@ -83,6 +122,7 @@ nlohmann::json DamageJson(const char* which, const std::string& path, const Erro
 
 nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, const std::string& oppPath,
                           const TextEncoding& enc) {
+  const DetailsPlan plan = PlanDetails(r);
   nlohmann::json lines = nlohmann::json::array();
   for (const auto& l : r.lines) lines.push_back(ShowReportLine(l, enc));
   nlohmann::json verdict = nullptr;
@@ -92,11 +132,13 @@ nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, c
   if (r.OwnDamaged()) damaged.push_back(DamageJson("own", ownPath, r.ownLoad.error(), enc));
   if (r.OpponentDamaged()) damaged.push_back(DamageJson("opponent", oppPath, r.opponentLoad.error(), enc));
   nlohmann::json differences = nlohmann::json::array();
-  for (const ColumnDifference& d : r.differences) {
+  for (std::size_t i = 0; i < r.differences.size(); ++i) {
+    const ColumnDifference& d = r.differences[i];
     nlohmann::json rows = nlohmann::json::array();
-    for (const CellDifference& c : d.rows) {
+    for (std::size_t k = 0; k < plan.shown[i]; ++k) {
+      const CellDifference& c = d.rows[k];
       rows.push_back({{"row", c.row},
-                      {"identity", ShowText(c.identity, enc)},
+                      {"identity", ShowText(r.Identity(d, c), enc)},
                       {"own", ShowText(c.own, enc)},
                       {"opponent", ShowText(c.opponent, enc)}});
     }
@@ -104,7 +146,7 @@ nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, c
                            {"column", d.column},
                            {"title", ShowText(d.title, enc)},
                            {"rows", rows},
-                           {"moreRows", d.moreRows}});
+                           {"moreRows", d.moreRows + (d.rows.size() - plan.shown[i])}});
   }
   return {{"outcome", OutcomeName(r.outcome)},
           {"warnings", r.warnings},
@@ -118,23 +160,44 @@ nlohmann::json ResultJson(const LogCheckResult& r, const std::string& ownPath, c
           {"opponent", HeaderJson(r.opponent, enc)}};
 }
 
-std::string Shown(const std::string& bytes, bool raw, const TextEncoding& enc) {
-  return raw ? bytes : ShowReportLine(bytes, enc);
+// A text of a log or a line of the report, for the terminal: UTF-8 (or with --raw the code page's
+// bytes), with control characters escaped so a crafted name cannot drive the terminal.
+std::string Shown(std::string_view bytes, bool raw, const TextEncoding& enc) {
+  return raw ? TerminalSafe(bytes, LineBreaks::Escape, TerminalEncoding::CodePage)
+             : TerminalSafe(ShowReportLine(bytes, enc));
+}
+
+// A log's file name in a line of the output.
+std::string ShownName(const std::string& path) {
+  return TerminalSafe(FileNameOf(path));
 }
 
 // After the report: each differing column with its records, own text against the opponent's.
+// After the report: each differing column with its records, own text against the opponent's, as
+// far as the budget of printed texts goes; then how many records were left out.
 void PrintDetails(const LogCheckResult& r, bool raw, const TextEncoding& enc, std::ostream& out) {
   if (r.differences.empty()) return;
+  const DetailsPlan plan = PlanDetails(r);
   out << "\nDetails:\n";
-  for (const ColumnDifference& d : r.differences) {
+  for (std::size_t i = 0; i < r.differences.size(); ++i) {
+    const ColumnDifference& d = r.differences[i];
+    if (plan.shown[i] == 0 && !d.rows.empty()) continue;  // beyond the budget: counted below
     out << kTableNames[d.table] << ", column " << d.column << " \"" << Shown(d.title, raw, enc) << "\":\n";
-    for (const CellDifference& c : d.rows) {
+    for (std::size_t k = 0; k < plan.shown[i]; ++k) {
+      const CellDifference& c = d.rows[k];
       out << "  row " << c.row;
-      if (!c.identity.empty()) out << " (" << Shown(c.identity, raw, enc) << ")";
+      if (const std::string identity = r.Identity(d, c); !identity.empty())
+        out << " (" << Shown(identity, raw, enc) << ")";
       out << ": own \"" << Shown(c.own, raw, enc) << "\", opponent \"" << Shown(c.opponent, raw, enc)
           << "\"\n";
     }
-    if (d.moreRows > 0) out << "  and " << d.moreRows << " more rows\n";
+    const std::size_t more = d.moreRows + (d.rows.size() - plan.shown[i]);
+    if (more > 0) out << "  and " << more << " more rows\n";
+  }
+  if (plan.omitted > 0) {
+    out << "(" << plan.omitted << " more differing records";
+    if (plan.omittedColumns > 0) out << " in " << plan.omittedColumns << " more columns";
+    out << " not shown: the details print at most " << kMaxDetailBytes / 1024 << " KiB of texts)\n";
   }
 }
 
@@ -250,7 +313,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
       j["similarity"] = pairing.pairs[k].similarity;
       all.push_back(std::move(j));
     } else {
-      out << verdict << "\t" << FileNameOf(own.path) << "\t" << FileNameOf(opp.path) << "\twarnings "
+      out << verdict << "\t" << ShownName(own.path) << "\t" << ShownName(opp.path) << "\twarnings "
           << r.warnings << ", errors " << r.errors << ", cheats " << r.cheats << "\n";
       if (o.details) {
         std::ostringstream d;
@@ -272,7 +335,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
       left.push_back(
           {{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ShowText(reason, o.text)}});
     } else {
-      out << kind << "\t" << FileNameOf(logs[u.log].path) << "\t" << Shown(reason, o.raw, o.text) << "\n";
+      out << kind << "\t" << ShownName(logs[u.log].path) << "\t" << Shown(reason, o.raw, o.text) << "\n";
     }
   }
   const std::size_t pairs = pairing.pairs.size();

@@ -13,6 +13,7 @@
 #include "cli/text.h"
 #include "common/datetime.h"
 #include "common/paths.h"
+#include "common/terminal_text.h"
 #include "platform/host.h"
 #include "shell/stat_export.h"
 
@@ -26,13 +27,19 @@ std::size_t DisplayWidth(const std::string& utf8) {
   return n;
 }
 
-// A cell for the aligned layout: UTF-8, line breaks and tabs as blanks so rows stay rows.
+// A cell for the aligned layout: UTF-8, line breaks and tabs as blanks so rows stay rows, other
+// control characters escaped so a crafted cell cannot drive the terminal.
 std::string LayoutCell(const std::string& text, const TextEncoding& enc) {
   std::string cell = ShowText(text, enc);
   for (char& c : cell) {
     if (c == '\r' || c == '\n' || c == '\t') c = ' ';
   }
-  return cell;
+  return TerminalSafe(cell);
+}
+
+// A header text on its line.
+std::string HeaderText(const std::string& text, const TextEncoding& enc) {
+  return TerminalSafe(ShowText(text, enc));
 }
 
 // The table as aligned columns two blanks apart. A table wider than `width` is cut into blocks
@@ -176,14 +183,15 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     // UTF-8, for terminals and scripts; `export --format csv` writes the system's own bytes.
     for (int k : chosen) {
       out << "# " << kLogTableTitles[k] << "\r\n"
-          << ShowText(BuildCsv(log.tables[static_cast<std::size_t>(k)]), enc) << "\r\n";
+          << TerminalSafe(ShowText(BuildCsv(log.tables[static_cast<std::size_t>(k)]), enc), LineBreaks::Keep)
+          << "\r\n";
     }
     return loaded;
   }
   out << "Version:   " << h.Version << "\n"
-      << "User:      " << ShowText(h.User, enc) << "\n"
-      << "Log name:  " << ShowText(h.LogName, enc) << "\n"
-      << "Teams:     " << ShowText(h.HomeAbbr, enc) << " - " << ShowText(h.AwayAbbr, enc) << "\n"
+      << "User:      " << HeaderText(h.User, enc) << "\n"
+      << "Log name:  " << HeaderText(h.LogName, enc) << "\n"
+      << "Teams:     " << HeaderText(h.HomeAbbr, enc) << " - " << HeaderText(h.AwayAbbr, enc) << "\n"
       << "Written:   " << DateText(h.WrittenAt) << "\n"
       << "Game end:  " << DateText(h.GameEndAt) << "\n";
   const std::size_t width = o.width > 0 ? static_cast<std::size_t>(o.width) : TerminalWidth();

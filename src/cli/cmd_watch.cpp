@@ -12,6 +12,7 @@
 #include "cli/text.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/terminal_text.h"
 #include "gamelink/game_link.h"
 #include "gamelink/memory_image.h"
 #include "gamelink/memory_link.h"
@@ -34,11 +35,11 @@ void ReportChanges(Monitor& m, std::ostream& out) {
   m.window.Subscribe([&m, &out](const WindowChange& c) {
     const TextEncoding& enc = m.rt.Text;
     if (c == WindowChange{StatusPanel::GameStatus}) {
-      out << ShowText(m.window.Panel(StatusPanel::GameStatus).substr(1), enc) << "\n";
+      out << TerminalSafe(ShowText(m.window.Panel(StatusPanel::GameStatus).substr(1), enc)) << "\n";
     } else if (const LabelId* label = std::get_if<LabelId>(&c);
                label &&
                (*label == LabelId::Label1 || *label == LabelId::Label2 || *label == LabelId::Label3)) {
-      out << ShowText(m.window.Label(*label), enc) << "\n";
+      out << TerminalSafe(ShowText(m.window.Label(*label), enc)) << "\n";
     }
   });
 }
@@ -53,13 +54,14 @@ void ReportGameEnd(Monitor& m, const GameEndRecord& rec, std::ostream& out) {
   const TextEncoding& enc = m.rt.Text;
   out << "Game end " << m.GameEndsHandled() << "\n";
   if (rec.log && *rec.log) {
-    out << "  " << ShowText(m.window.Label(LabelId::Label11), enc) << "\n";
+    out << "  " << TerminalSafe(ShowText(m.window.Label(LabelId::Label11), enc)) << "\n";
   } else {
-    out << "  Log: not written" << (rec.log ? ": " + rec.log->error().Describe() : std::string()) << "\n";
+    out << "  Log: not written"
+        << (rec.log ? ": " + TerminalSafe(rec.log->error().Describe()) : std::string()) << "\n";
   }
   if (rec.stat && *rec.stat) {
     for (LabelId id : {LabelId::Label4, LabelId::Label7, LabelId::Label8})
-      out << "  " << ShowText(m.window.Label(id), enc) << "\n";
+      out << "  " << TerminalSafe(ShowText(m.window.Label(id), enc)) << "\n";
   } else {
     out << "  Statistics: not written"
         << (rec.stat ? ": " + rec.stat->error().Describe() : std::string(" (the log was not written)"))

@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include "common/paths.h"
+#include "common/terminal_text.h"
 
 #include "logs/log_check.h"
 #include "platform/text_code_page.h"
@@ -46,6 +47,38 @@ std::string ShownPath(std::string_view path) {
   } else {
     return ToHostPath(path);
   }
+}
+
+TerminalSafeStream::TerminalSafeStream(std::ostream& target) : std::ostream(nullptr), buffer_(target) {
+  rdbuf(&buffer_);
+}
+
+TerminalSafeStream::~TerminalSafeStream() {
+  buffer_.Emit();
+}
+
+void TerminalSafeStream::Buffer::Emit() {
+  if (line_.empty()) return;
+  target_ << TerminalSafe(line_, LineBreaks::Keep);
+  line_.clear();
+}
+
+TerminalSafeStream::Buffer::int_type TerminalSafeStream::Buffer::overflow(int_type ch) {
+  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  line_ += traits_type::to_char_type(ch);
+  if (ch == '\n') Emit();
+  return ch;
+}
+
+std::streamsize TerminalSafeStream::Buffer::xsputn(const char* s, std::streamsize n) {
+  for (std::streamsize i = 0; i < n; ++i) overflow(traits_type::to_int_type(s[i]));
+  return n;
+}
+
+int TerminalSafeStream::Buffer::sync() {
+  Emit();
+  target_.flush();
+  return 0;
 }
 
 }  // namespace rw::cli

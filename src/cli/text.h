@@ -4,6 +4,7 @@
 // Every conversion here uses the one TextEncoding the command was started with.
 
 #include <ostream>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -27,5 +28,31 @@ std::string ShowReportLine(std::string_view line, const TextEncoding& enc);
 // The text encoding of a CLI command: the platform's (on Linux the settings store's "TextCodePage",
 // default 1252), or `codePage` when it is not 0. A damaged stored value is told on `err`.
 TextEncoding CliTextEncoding(int codePage, std::ostream& err);
+
+// An output stream for messages that passes everything on to `target` a line at a time, with
+// control characters escaped (common/terminal_text.h): the error stream carries file names and
+// texts of other players' logs, and none of them may drive the terminal.
+class TerminalSafeStream : public std::ostream {
+ public:
+  explicit TerminalSafeStream(std::ostream& target);
+  ~TerminalSafeStream() override;
+
+ private:
+  class Buffer : public std::streambuf {
+   public:
+    explicit Buffer(std::ostream& target) : target_(target) {}
+    void Emit();
+
+   protected:
+    int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* s, std::streamsize n) override;
+    int sync() override;
+
+   private:
+    std::ostream& target_;
+    std::string line_;
+  };
+  Buffer buffer_;
+};
 
 }  // namespace rw::cli

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/terminal_text.h"
+
 namespace rw {
 namespace {
 
@@ -12,7 +14,7 @@ constexpr char kTab = '\t';
 constexpr char kBS = '\b';
 
 Error ConversionError(std::string_view text) {
-  return MakeError(ErrorCode::Conversion, "'" + std::string(text) + "' is not a valid integer value");
+  return MakeError(ErrorCode::Conversion, "'" + EchoedInput(text) + "' is not a valid integer value");
 }
 
 // One line: bytes up to a CR (not included); the byte after the CR is taken too, whatever it is.
@@ -211,7 +213,7 @@ Status TCellTable::LoadCells(CellStream& stream) {
       auto cols = StrToInt(colText);
       if (!cols) return at(cols.error(), lineStart);
       auto tooLarge = [&] {
-        return at(MakeError(ErrorCode::Conversion, "'" + std::string(line) + "' is not a valid table size"),
+        return at(MakeError(ErrorCode::Conversion, "'" + EchoedInput(line) + "' is not a valid table size"),
                   lineStart);
       };
       const std::int64_t c = std::max<std::int64_t>(*cols, 1);

@@ -75,12 +75,13 @@ struct NameCase {
   std::string userUtf8;  // the same name in UTF-8
   std::string note;      // a byte the code page leaves undefined, between letters
   std::string noteUtf8;
+  std::string noteShown;  // on a terminal: its C1 control escaped
 };
 
 const NameCase kNames[] = {
-    {1252, "J\xE1gr", "J\xC3\xA1gr", "a\x81z", "a\xC2\x81z"},
-    {1251, "\xC8\xE2\xE0\xED", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "a\x98z", "a\xC2\x98z"},
-    {1250, "\x8Akoda", "\xC5\xA0koda", "a\x98z", "a\xC2\x98z"},
+    {1252, "J\xE1gr", "J\xC3\xA1gr", "a\x81z", "a\xC2\x81z", "a\\u0081z"},
+    {1251, "\xC8\xE2\xE0\xED", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD", "a\x98z", "a\xC2\x98z", "a\\u0098z"},
+    {1250, "\x8Akoda", "\xC5\xA0koda", "a\x98z", "a\xC2\x98z", "a\\u0098z"},
 };
 
 TEST(CliText, NamesThroughShowCheckAndExport) {
@@ -103,7 +104,7 @@ TEST(CliText, NamesThroughShowCheckAndExport) {
     ASSERT_EQ(r.code, kExitOk) << r.err;
     EXPECT_TRUE(Has(r.out, "User:      " + c.userUtf8 + "\n"));
     EXPECT_TRUE(Has(r.out, "Log name:  " + c.userUtf8 + "__BOS-TOR__")) << r.out;
-    EXPECT_TRUE(Has(r.out, "BOS   3     " + c.noteUtf8 + "\n")) << r.out;
+    EXPECT_TRUE(Has(r.out, "BOS   3     " + c.noteShown + "\n")) << r.out;
 
     r = RunCli({"show", own, "--format", "json", "--code-page", cp});
     ASSERT_EQ(r.code, kExitOk) << r.err;
@@ -113,7 +114,7 @@ TEST(CliText, NamesThroughShowCheckAndExport) {
 
     r = RunCli({"show", own, "--format", "csv", "--table", "teams", "--code-page", cp});
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    EXPECT_EQ(r.out, "# Team statistics\r\n\"\",Team,Goal,Note\r\n\"\",BOS,3," + c.noteUtf8 +
+    EXPECT_EQ(r.out, "# Team statistics\r\n\"\",Team,Goal,Note\r\n\"\",BOS,3," + c.noteShown +
                          "\r\n\"\",TOR,2,\"\"\r\n\r\n");
 
     r = RunCli({"check", own, opp, "--code-page", cp});
