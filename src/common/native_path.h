@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace rw {
 
@@ -15,5 +16,15 @@ std::filesystem::path NativePath(std::string_view systemPath);
 
 // fopen for a native path; `mode` is one of fopen's ASCII modes ("wb", "rb").
 std::FILE* OpenNativeFile(const std::filesystem::path& path, const char* mode);
+
+// Opens a file for reading ("rb") only when it is a regular file, and finds out what it is without
+// waiting: opening a FIFO for reading would block until some writer comes. Null when it cannot be
+// opened (errno says why) or is no regular file (`notRegular` set).
+std::FILE* OpenRegularFileForReading(const std::filesystem::path& path, bool& notRegular);
+
+// Renames `from` to `to` when nothing is named `to`, never replacing it; a taken name fails with
+// std::errc::file_exists.
+void RenameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                            std::error_code& ec);
 
 }  // namespace rw

@@ -1,6 +1,7 @@
 #include "shell/wine_registry.h"
 
 #include "common/codepage.h"
+#include "common/files.h"
 
 #include <cctype>
 #include <fstream>
@@ -222,15 +223,10 @@ std::optional<WineRegistryFile> WineRegistryFile::Parse(std::string_view text) {
 }
 
 std::optional<WineRegistryFile> WineRegistryFile::Load(const std::string& hostPath) {
-  std::ifstream in(hostPath, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size < 0 || static_cast<std::uint64_t>(size) > kMaxRegistryFileSize) return std::nullopt;
-  in.seekg(0);
-  std::string text(static_cast<std::size_t>(size), '\0');
-  if (!in.read(text.data(), static_cast<std::streamsize>(size))) return std::nullopt;
-  return Parse(text);
+  // Opened only when it is a regular file: a FIFO in its place would block the open forever.
+  auto bytes = ReadWholeHostFile(hostPath, kMaxRegistryFileSize);
+  if (!bytes) return std::nullopt;
+  return Parse(ToString(*bytes));
 }
 
 std::optional<WineRegValue> WineRegistryFile::Get(std::string_view key, std::string_view name) const {
