@@ -82,19 +82,30 @@ Result<std::string> SaveLog(const LogTables& tables, ILogDisplay& display, const
   c.User = rt.UserName;
   c.HomeAbbr = rt.HomeTeamAbbr;
   c.AwayAbbr = rt.AwayTeamAbbr;
-  c.LogName = name;
   c.WrittenAt = ToOleDate(clock.Now());
   c.GameEndAt = ToOleDate(rt.GameEndTime);
   c.Version = rt.LogFormatVersion;
 
-  auto bytes = BuildLogBytes(c);
-  if (!bytes) return bytes.error();
-  // The header keeps the name in the code page; the host may want it in its own form (UTF-8).
-  const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(name));
-  if (Status st = WriteFileAtomic(path, *bytes); !st) return st.error();
-
-  display.SetCurrentLog(" " + name);
-  return name;
+  // A log is never replaced: when its name is taken (two games ending in one second, the hour
+  // that repeats when summer time ends), it gets the first free numbered name, which its header
+  // then carries, so the name check still passes.
+  for (int n = 1; n <= kMaxNumberedNames; ++n) {
+    c.LogName = n == 1 ? name : NumberedFileName(name, n);
+    auto bytes = BuildLogBytes(c);
+    if (!bytes) return bytes.error();
+    // The header keeps the name in the code page; the host may want it in its own form (UTF-8).
+    const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(c.LogName));
+    auto written = WriteNewFileAtomic(path, *bytes);
+    if (!written) return written.error();
+    if (!*written) continue;
+    if (n > 1) display.SetLogLabel("Log: " + c.LogName);
+    display.SetCurrentLog(" " + c.LogName);
+    return c.LogName;
+  }
+  return MakeError(ErrorCode::Io, "Cannot create file \"" +
+                                      JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(name)) +
+                                      "\". The name and its numbered forms up to " +
+                                      std::to_string(kMaxNumberedNames) + " are all taken.");
 }
 
 }  // namespace rw

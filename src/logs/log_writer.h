@@ -46,9 +46,10 @@ std::string LogFileName(const std::string& user, const std::string& homeAbbr, co
 // five tables' streams, sets the "Log:" label to "Log: " + name, reads clock.Now() again for
 // WrittenAt (GameEndAt is rt.GameEndTime), builds the bytes and writes them atomically, then
 // sets status panel 2 to " " + name. The file is created under rt.Text.HostFileName(name);
-// labels, panel, header and the returned name keep the name itself. A failed write returns the
-// error (carrying the path and the system's reason) with the label already changed and panel 2
-// untouched; an earlier file of that name is kept.
+// labels, panel, header and the returned name keep the name itself. No file is ever replaced:
+// when the name is taken the log gets the first free NumberedFileName (name-2.log, ...), in its
+// header and on the labels too. A failed write returns the error (carrying the path and the
+// system's reason) with the label already changed and panel 2 untouched.
 Result<std::string> SaveLog(const LogTables& tables, ILogDisplay& display, const RuntimeValues& rt,
                             IClock& clock);
 

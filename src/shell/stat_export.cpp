@@ -257,12 +257,36 @@ std::string CsvCell(std::string_view text) {
   return s;
 }
 
-std::string BuildCsv(const TCellTable& table) {
+bool LooksLikeFormula(std::string_view text) {
+  if (text.empty()) return false;
+  const char first = text[0];
+  if (first == '\t' || first == '\r' || first == '=' || first == '@') return true;
+  if (first != '+' && first != '-') return false;
+  // A plain number with its sign is data, not a formula: "-3", "+12", "-0.5".
+  std::size_t i = 1, digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (digits > 0 && i < text.size() && (text[i] == '.' || text[i] == ',')) {
+    std::size_t fraction = 0;
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++fraction;
+    if (fraction == 0) return true;
+  }
+  return digits == 0 || i != text.size();
+}
+
+std::string SpreadsheetSafe(std::string_view text) {
+  if (!LooksLikeFormula(text)) return std::string(text);
+  std::string out = "'";
+  out += text;
+  return out;
+}
+
+std::string BuildCsv(const TCellTable& table, ExportStyle style) {
   std::string out;
   for (std::int32_t r = 0; r < table.RowCount(); ++r) {
     for (std::int32_t c = 0; c < table.ColCount(); ++c) {
       if (c > 0) out += ',';
-      out += CsvCell(table.CellView(c, r));
+      const std::string_view cell = table.CellView(c, r);
+      out += style == ExportStyle::Portable ? CsvCell(SpreadsheetSafe(cell)) : CsvCell(cell);
     }
     out += "\r\n";
   }
@@ -320,7 +344,8 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int c
       out += "<td class=\"c";
       out += cls;
       out += "\" nowrap>";
-      out += HtmlCellContent(cell, r == 0);
+      out += style == ExportStyle::Portable ? HtmlCellContent(SpreadsheetSafe(cell), r == 0)
+                                            : HtmlCellContent(cell, r == 0);
       out += "</td>\r\n";
     }
     out += "</tr>\r\n";
@@ -344,8 +369,8 @@ Status SaveGridToXls(const TCellTable& table, const std::string& systemPath, int
   return Status::Ok();
 }
 
-Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath) {
-  Status st = WriteFileAtomic(systemPath, AsBytes(BuildCsv(table)));
+Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath, ExportStyle style) {
+  Status st = WriteFileAtomic(systemPath, AsBytes(BuildCsv(table, style)));
   if (!st) return MakeError(st.error().code, "Cannot Create file " + systemPath);
   return Status::Ok();
 }
@@ -407,22 +432,44 @@ Result<std::vector<std::string>> SaveStat(MainWindowState& window, const Runtime
   std::array<std::string, 3> names;
   std::vector<std::string> written;
   if (!extension.empty()) {
+    const auto kind = static_cast<StatSaveFormat>(format);
     for (std::size_t i = 0; i < exports.size(); ++i) {
-      names[i] = StatFileName(rt, exports[i].kind, stamp, extension);
-      const std::string path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(names[i]));
-      Status st;
-      switch (static_cast<StatSaveFormat>(format)) {
-        case StatSaveFormat::Xls:
-          st = SaveGridToXls(*exports[i].table, path, rt.Text.codePage, chosen);
-          break;
-        case StatSaveFormat::Csv:
-          st = SaveGridToCsv(*exports[i].table, path);
-          break;
-        case StatSaveFormat::Html:
-          st = SaveGridToHtml(*exports[i].table, path, {}, rt.Text.codePage, chosen);
-          break;
+      const TCellTable& table = *exports[i].table;
+      Bytes bytes;
+      if (kind == StatSaveFormat::Xls) {
+        auto xls = BuildXls(table, rt.Text.codePage, chosen);
+        if (!xls) {
+          const std::string path = JoinSystemPath(
+              rt.LogFolder, rt.Text.HostFileName(StatFileName(rt, exports[i].kind, stamp, extension)));
+          return MakeError(xls.error().code, "Cannot create file \"" + path + "\". " + xls.error().message);
+        }
+        bytes = std::move(*xls);
+      } else {
+        const std::string text = kind == StatSaveFormat::Csv ? BuildCsv(table, chosen)
+                                                             : BuildHtml(table, {}, rt.Text.codePage, chosen);
+        bytes.assign(text.begin(), text.end());
       }
-      if (!st) return st.error();
+      // A statistics file is never replaced: a taken name (two exports in one second, the hour
+      // that repeats when summer time ends) gets the first free numbered form.
+      const std::string name = StatFileName(rt, exports[i].kind, stamp, extension);
+      auto failed = [&](const std::string& path, const Error& e) {
+        if (kind == StatSaveFormat::Xls)
+          return MakeError(e.code, "Cannot create file \"" + path + "\". " + ReasonOf(e, path));
+        return MakeError(e.code, "Cannot Create file " + path);
+      };
+      std::string path;
+      for (int n = 1;; ++n) {
+        names[i] = n == 1 ? name : NumberedFileName(name, n);
+        path = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(names[i]));
+        auto st = WriteNewFileAtomic(path, bytes);
+        if (!st) return failed(path, st.error());
+        if (*st) break;
+        if (n == kMaxNumberedNames) {
+          return failed(path,
+                        MakeError(ErrorCode::Io, "Cannot create file \"" + path +
+                                                     "\". The name and its numbered forms are all taken."));
+        }
+      }
       written.push_back(path);
     }
   }

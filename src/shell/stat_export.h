@@ -100,14 +100,27 @@ Result<Bytes> BuildXls(const TCellTable& table, int codePage, ExportStyle style)
 // text without "," CR or LF that holds a double quote is enclosed in double quotes; an empty text
 // becomes ""; a text with "," CR or LF gets each CR LF pair replaced by 0x0B and is enclosed.
 std::string CsvCell(std::string_view text);
-std::string BuildCsv(const TCellTable& table);
+// In the portable style every cell first goes through SpreadsheetSafe; the classic style keeps
+// the bytes other players' tools expect.
+std::string BuildCsv(const TCellTable& table, ExportStyle style = ExportStyle::Classic);
+
+// ---- Spreadsheet formulas ----
+//
+// A spreadsheet that opens a CSV or HTML file runs a cell starting with "=", "+", "-" or "@" (or
+// a tab or CR) as a formula: `=cmd|' /C calc'!A0` starts a program, `@SUM(...)` computes. Names
+// reach the files from logs other players send, so the portable style writes such a cell with a
+// leading apostrophe, which spreadsheets read as "text follows" and do not show. A plain number
+// with its sign ("-3", "+1", "-0.5") stays as it is.
+bool LooksLikeFormula(std::string_view text);
+std::string SpreadsheetSafe(std::string_view text);  // the text, with "'" before a formula
 
 // ---- HTML: a style block and one table, to be pasted into web pages ----
 //
 // The fragment keeps the bytes of the text code page. In the portable style it opens with a line declaring
 // it, <meta charset="windows-1251"> for 1251 (none for a code page without a web name): a browser or
 // spreadsheet opening the file alone decodes the names with it, while a page that declares its own encoding
-// ignores the element, so the fragment still pastes as it is.
+// ignores the element, so the fragment still pastes as it is. Spreadsheets open such files too, so
+// the portable style writes the cells through SpreadsheetSafe as well.
 //
 // Colours are 0xRRGGBB. The defaults are the classic Windows button-face, window and window-text
 // colours.
@@ -130,7 +143,8 @@ std::string BuildHtml(const TCellTable& table, const HtmlColours& colours, int c
 // Failure texts are the ones the user sees: for XLS `Cannot create file "<path>". <reason>`, for
 // CSV and HTML "Cannot Create file <path>".
 Status SaveGridToXls(const TCellTable& table, const std::string& systemPath, int codePage, ExportStyle style);
-Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath);
+Status SaveGridToCsv(const TCellTable& table, const std::string& systemPath,
+                     ExportStyle style = ExportStyle::Classic);
 Status SaveGridToHtml(const TCellTable& table, const std::string& systemPath, const HtmlColours& colours,
                       int codePage, ExportStyle style);
 

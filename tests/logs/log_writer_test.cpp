@@ -273,16 +273,28 @@ TEST_F(SaveLogTest, OnAUtf8HostTheFileTakesTheUtf8FormOfTheName) {
   }
 }
 
-TEST_F(SaveLogTest, SameSecondReplacesTheEarlierLog) {
+// Two games ending in one second (or in the hour that repeats when summer time ends) keep both
+// logs: the later one takes the next free numbered name, which its header carries.
+TEST_F(SaveLogTest, ATakenNameGetsTheNextNumberAndNothingIsReplaced) {
   FakeClock clock;
   ASSERT_TRUE(Save(clock));
+  const Bytes first = ReadBytes(dir.path() / kName);
+  fs::create_directory(dir.path() / "Player1__AAA-BBB__05_03_07__21_14_33-2.log");  // taken by a folder
   tables[4].SetCell(0, 1, "Hard");
-  ASSERT_TRUE(Save(clock));
+  const auto third = Save(clock);
+  ASSERT_TRUE(third) << third.error().message;
+  const std::string name3 = "Player1__AAA-BBB__05_03_07__21_14_33-3.log";
+  EXPECT_EQ(*third, name3);
+  EXPECT_EQ(display.label, "Log: " + name3);
+  EXPECT_EQ(display.panel, " " + name3);
+  EXPECT_EQ(ReadBytes(dir.path() / kName), first);
+
   TLogHeader h;
   FakeUi ui;
   test::FiveTables back;
-  ASSERT_TRUE(EnCoding(LogCaller::LogCheckWindow, JoinSystemPath(rt.LogFolder, kName),
+  ASSERT_TRUE(EnCoding(LogCaller::LogCheckWindow, JoinSystemPath(rt.LogFolder, name3),
                        {&back[0], &back[1], &back[2], &back[3], &back[4]}, h, nullptr, ui));
+  EXPECT_EQ(h.LogName, name3);
   EXPECT_EQ(back[4].GetCell(0, 1), "Hard");
 }
 
@@ -317,7 +329,8 @@ TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
   }
 
   ASSERT_FALSE(st);
-  EXPECT_NE(st.error().message.find(kName), std::string::npos) << st.error().message;
+  EXPECT_NE(st.error().message.find("Player1__AAA-BBB__05_03_07__21_14_33-2.log"), std::string::npos)
+      << st.error().message;
   EXPECT_EQ(ReadBytes(dir.path() / kName), earlier);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
   EXPECT_EQ(display.panel, " earlier.log");

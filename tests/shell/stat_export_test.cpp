@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "support/fakes.h"
 #include "support/golden.h"
+#include "support/write_failure.h"
 
 namespace rw {
 namespace {
@@ -396,14 +397,21 @@ TEST_F(SaveStatTest, FormatOutsideRangeWritesNothing) {
 
 TEST_F(SaveStatTest, FailureAtSecondFileKeepsTheFirst) {
   const std::string exts[] = {".xls", ".csv", ".html"};
+  // The second table is too large for the file size the write may reach.
+  window.PlayerStat.SetCell(0, 1, std::string(200, 'z'));
+  window.PlayerStat.RowCount(40);
+  for (std::int32_t r = 2; r < 40; ++r) window.PlayerStat.SetCell(0, r, std::string(200, 'z'));
   for (std::int32_t format = 0; format < 3; ++format) {
     const std::string& ext = exts[format];
     SCOPED_TRACE(ext);
     ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", format));
     window.SetLabel(LabelId::Label4, "Team stat:");
-    // A folder of the second file's exact name cannot be replaced by a file.
-    fs::create_directory(File("playerstat", ext));
-    auto written = SaveStat(window, rt, reg, clock);
+    Result<std::vector<std::string>> written = std::vector<std::string>();
+    {
+      test::ScopedWriteFailure failure(File("teamstat", ext));
+      ASSERT_TRUE(failure.active());
+      written = SaveStat(window, rt, reg, clock);
+    }
     ASSERT_FALSE(written.ok());
     const std::string path = dir.str() + "\\user__ABC-DEF_playerstat__31_12_07__21_05_09" + ext;
     if (format == 0) {
@@ -414,9 +422,27 @@ TEST_F(SaveStatTest, FailureAtSecondFileKeepsTheFirst) {
       EXPECT_EQ(written.error().message, "Cannot Create file " + path);
     }
     EXPECT_TRUE(fs::is_regular_file(File("teamstat", ext)));
+    EXPECT_FALSE(fs::exists(File("playerstat", ext)));
     EXPECT_FALSE(fs::exists(File("gamestat", ext)));
     EXPECT_EQ(window.Label(LabelId::Label4), "Team stat:");
+    for (const auto& f : fs::directory_iterator(dir.path())) fs::remove(f.path());
   }
+}
+
+// A second export in the same second keeps the first one's files: each name taken gets the next
+// free number, and the labels name the files written.
+TEST_F(SaveStatTest, TakenNamesGetNumbersAndNothingIsReplaced) {
+  ASSERT_TRUE(SaveStat(window, rt, reg, clock).ok());
+  const std::string first = ReadText(File("teamstat", ".xls"));
+  fs::create_directory(dir.path() / "user__ABC-DEF_playerstat__31_12_07__21_05_09-2.xls");
+  window.StatGrid.SetCell(1, 1, "changed");
+  auto written = SaveStat(window, rt, reg, clock);
+  ASSERT_TRUE(written.ok()) << written.error().message;
+  EXPECT_EQ(ReadText(File("teamstat", ".xls")), first);
+  EXPECT_EQ(window.Label(LabelId::Label4), "Team: user__ABC-DEF_teamstat__31_12_07__21_05_09-2.xls");
+  EXPECT_EQ(window.Label(LabelId::Label7), "Player: user__ABC-DEF_playerstat__31_12_07__21_05_09-3.xls");
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "user__ABC-DEF_teamstat__31_12_07__21_05_09-2.xls"));
+  EXPECT_TRUE(fs::is_regular_file(dir.path() / "user__ABC-DEF_playerstat__31_12_07__21_05_09-3.xls"));
 }
 
 }  // namespace
