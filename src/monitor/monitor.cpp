@@ -152,15 +152,40 @@ void Monitor::GameEndSequence() {
   ops_.CheckRoster(*this);
   window.ShowPlayerGrid(true);
   rt.GameEndTime = env_.clock.Now();
-  // A log that cannot be written reaches the general error handler; that game's statistics
+  // A log that no folder can take reaches the general error handler; that game's statistics
   // export is then skipped, as it follows the log.
   auto written = ops_.SaveLog(*this);
   if (!written) {
+    if (SaveLogElsewhere(written.error())) return;
     HandleError(written.error().Describe());
     return;
   }
   lastLogName_ = *written;
   if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
+}
+
+bool Monitor::SaveLogElsewhere(const Error& failure) {
+  // The log folder is gone, read-only or full: the game's log (and its statistics files, which
+  // belong beside it) go to the program's own Logs folder, in the user's data, and the user is
+  // told where. The log folder stays as set for the next game.
+  std::string fallback = env_.programFolder;
+  if (fallback.empty()) return false;
+  if (fallback.back() != '\\' && fallback.back() != '/') fallback += '\\';
+  fallback += "Logs";
+  (void)CreateFolder(fallback);
+  if (!FolderExists(fallback)) return false;
+  const std::string wanted = rt.LogFolder;
+  rt.LogFolder = fallback;
+  auto written = ops_.SaveLog(*this);
+  if (written) {
+    lastLogName_ = *written;
+    ShowKindMessage(env_.ui,
+                    failure.Describe() + " The log was written into \"" + fallback + "\" instead: " + *written,
+                    kKindWarning);
+    if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
+  }
+  rt.LogFolder = wanted;
+  return written.ok();
 }
 
 bool Monitor::Tick() {

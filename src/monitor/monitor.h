@@ -107,6 +107,7 @@ class Monitor {
 
  private:
   void GameEndSequence();
+  bool SaveLogElsewhere(const Error& failure);
 
   MonitorEnv env_;
   MonitorOps ops_;

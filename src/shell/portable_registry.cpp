@@ -194,7 +194,7 @@ PortableMachineValues MachineValuesFromEnvironment(const std::string& fallbackLo
 }
 
 PortableRegistry::PortableRegistry(std::string folder, PortableMachineValues machine, std::ostream& errors)
-    : folder_(std::move(folder)), machine_(std::move(machine)) {
+    : folder_(std::move(folder)), machine_(std::move(machine)), errors_(errors) {
   if (folder_.empty()) return;  // nowhere to keep settings: an empty store whose writes fail
   file_ = folder_ + "/" + kPortableStoreFileName;
   if (!FileExists(file_)) {
@@ -357,16 +357,51 @@ std::optional<RegValue> PortableRegistry::MachineValue(RootKey root, std::string
   return std::nullopt;
 }
 
+namespace {
+
+// registry.txt.damaged, then registry.txt.damaged.2, .3, ...
+std::string DamagedCopyName(const std::string& file, int n) {
+  std::string name = file + ".damaged";
+  if (n > 1) name += "." + std::to_string(n);
+  return name;
+}
+
+}  // namespace
+
+bool PortableRegistry::KeepDamagedFile() {
+  // A copy of a regular file (a link's target), so a link stays a link; anything else (a FIFO, a
+  // folder) is moved aside whole. Never over an earlier copy: each damaged store is kept.
+  std::error_code ec;
+  const bool regular = fs::is_regular_file(file_, ec);
+  if (!regular && !fs::exists(fs::symlink_status(file_, ec))) return true;  // gone meanwhile
+  for (int n = 1; n <= kMaxDamagedCopies; ++n) {
+    const std::string copy = DamagedCopyName(file_, n);
+    if (fs::exists(fs::symlink_status(copy, ec))) continue;
+    ec.clear();
+    if (regular) {
+      fs::copy_file(file_, copy, fs::copy_options::none, ec);
+    } else {
+      fs::rename(file_, copy, ec);
+    }
+    if (!ec) {
+      keptAs_ = copy;
+      return true;
+    }
+    if (ec != std::errc::file_exists) break;
+  }
+  std::error_code ignored;
+  errors_ << "Rinkwarden: cannot keep a copy of the damaged settings store " << file_ << " ("
+          << (ec ? ec.message() : std::string("every copy's name is taken"))
+          << "); it stays as it is and settings are not saved." << std::endl;
+  return false;
+}
+
 bool PortableRegistry::Save() {
   if (file_.empty()) return false;
   std::error_code ec;
   fs::create_directories(folder_, ec);
-  if (damaged_) {
-    // The damaged file is about to be replaced; keep its bytes beside it for the user.
-    std::error_code ignored;
-    if (fs::is_regular_file(file_, ignored))
-      fs::copy_file(file_, file_ + ".damaged", fs::copy_options::overwrite_existing, ignored);
-  }
+  // The damaged file is replaced only once its bytes are kept beside it for the user.
+  if (damaged_ && !KeepDamagedFile()) return false;
   const std::string text = Format(keys_);
   if (!WriteFileAtomic(file_, AsBytes(text))) return false;
   damaged_ = false;

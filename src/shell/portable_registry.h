@@ -1,9 +1,11 @@
 #pragma once
 // The registry on platforms without one: a text file per user in the user's configuration
 // folder, holding keys and typed values (format in docs/settings-store.md). Every change
-// rewrites the whole file atomically, so a crash never leaves half a store. A damaged file reads
-// as an empty store, with one line on the error stream; it is left as it is until the next write
-// replaces it.
+// rewrites the whole file atomically, so a crash never leaves half a store; a store that is a
+// symbolic link stays one (its target is rewritten). A damaged file reads as an empty store, with
+// one line on the error stream; it is left as it is until the next write replaces it, and that
+// write happens only once the damaged bytes are kept beside it (registry.txt.damaged, then
+// .damaged.2, ...: a later damaged store never overwrites an earlier copy).
 //
 // The system also reads two machine values that only Windows keeps in its registry: the login
 // name (HKLM ...\Winlogon "DefaultUserName") and the documents folder (HKCU ...\Shell Folders
@@ -31,6 +33,7 @@ struct PortableMachineValues {
 
 inline constexpr const char* kPortableStoreFileName = "registry.txt";
 inline constexpr std::uint64_t kMaxPortableStoreSize = 4ull * 1024 * 1024;
+inline constexpr int kMaxDamagedCopies = 1000;
 
 // The configuration folder of the store: $XDG_CONFIG_HOME/rinkwarden, else
 // $HOME/.config/rinkwarden; "" when neither variable is set.
@@ -57,6 +60,8 @@ class PortableRegistry : public IRegistry {
                 const RegValue& value) override;
 
   const std::string& FilePath() const { return file_; }
+  // Where the damaged store was kept before this store replaced it; empty when it did not.
+  const std::string& DamagedCopy() const { return keptAs_; }
 
   // The store's text, and its parser (nullopt for a damaged text). Exposed for tests and tools.
   struct Value {
@@ -76,12 +81,15 @@ class PortableRegistry : public IRegistry {
   bool KeyExists(RootKey root, std::string_view path) const;
   std::optional<RegValue> MachineValue(RootKey root, std::string_view path, std::string_view name) const;
   bool Save();
+  bool KeepDamagedFile();
 
   std::string folder_;
   std::string file_;
   PortableMachineValues machine_;
   std::vector<Key> keys_;
   bool damaged_ = false;  // the file on disk did not parse; replaced at the first value written
+  std::ostream& errors_;
+  std::string keptAs_;
 };
 
 }  // namespace rw

@@ -210,24 +210,37 @@ TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
   EXPECT_EQ(Lines(r.out)[0].rfind((deep / "Anna__BOS-TOR_teamstat__").string(), 0), 0u) << r.out;
 }
 
-// A game end whose log cannot be written is a failure of the run, and no "Log:" line names a
-// file that is not there. (A file where the folder should be fails for root too.)
-TEST(CliWatch, UnwritableLogFolderFailsTheRun) {
+// A log folder that cannot take the log (a file where the folder should be fails for root too):
+// the log and its statistics go to the data folder's Logs and stderr says where. Only a log that
+// no folder takes fails the run, and then no "Log:" line names a file that is not there.
+TEST(CliWatch, UnwritableLogFolderSendsTheLogToTheDataFolder) {
   test::TempDir dir;
   IsolatedHome home(dir);
   std::ofstream(dir.path() / "blocked") << "a file, not a folder";
   test::CliOutcome r = RunCli({"watch", "--simulate", "--tick-ms", "0", "--user", "Watcher", "--log-folder",
                                (dir.path() / "blocked").string(), "--games", "1"});
-  EXPECT_EQ(r.code, kExitFailed);
-  EXPECT_EQ(r.out.find("  Log: Watcher__"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("Game end 1\n  Log: not written: "), std::string::npos) << r.out;
-  EXPECT_NE(r.err.find("watch: 1 of 1 game ends did not write their log or statistics"), std::string::npos)
+  EXPECT_EQ(r.code, kExitOk) << r.err;
+  EXPECT_NE(r.out.find("Game end 1\n  Log: Watcher__"), std::string::npos) << r.out;
+  const fs::path fallback = dir.path() / "data" / "rinkwarden" / "Logs";
+  EXPECT_NE(r.err.find("The log was written into \"" + fallback.string() + "\" instead: Watcher__"),
+            std::string::npos)
       << r.err;
+  int logs = 0, stats = 0;
+  for (const auto& f : fs::directory_iterator(fallback)) {
+    logs += f.path().extension() == ".log";
+    stats += f.path().extension() == ".xls";
+  }
+  EXPECT_EQ(logs, 1);
+  EXPECT_EQ(stats, 3);
 
   // A user name too long for a file name.
   r = RunCli({"watch", "--simulate", "--tick-ms", "0", "--user", std::string(300, 'u'), "--log-folder",
               (dir.path() / "logs").string(), "--games", "1"});
   EXPECT_EQ(r.code, kExitFailed);
+  EXPECT_EQ(r.out.find("  Log: uuu"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Game end 1\n  Log: not written: "), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("watch: 1 of 1 game ends did not write their log or statistics"), std::string::npos)
+      << r.err;
 }
 
 // An image the monitor could never follow is refused with the reason.

@@ -56,13 +56,16 @@ struct Rig {
       calls.push_back(m.window.PlayerGridVisible() ? "CheckRoster(visible)" : "CheckRoster");
       m.window.Enable(CommandId::ManualSave, true);  // as a complete roster read does
     };
-    ops.SaveLog = [this](Monitor&) {
+    ops.SaveLog = [this](Monitor& m) {
       calls.push_back("SaveLog");
-      return saveLogFails ? Result<std::string>(MakeError(ErrorCode::Io, "Cannot create file"))
-                          : Result<std::string>(std::string("game.log"));
+      folders.push_back(m.rt.LogFolder);
+      const bool fails = saveLogFails || (!failingFolder.empty() && m.rt.LogFolder == failingFolder);
+      return fails ? Result<std::string>(MakeError(ErrorCode::Io, "Cannot create file"))
+                   : Result<std::string>(std::string("game.log"));
     };
-    ops.SaveStat = [this](Monitor&) {
+    ops.SaveStat = [this](Monitor& m) {
       calls.push_back("SaveStat");
+      folders.push_back(m.rt.LogFolder);
       return saveStatFails ? Status(MakeError(ErrorCode::Io, "Cannot Create file x")) : Status::Ok();
     };
     return ops;
@@ -76,6 +79,8 @@ struct Rig {
     return n;
   }
   bool saveLogFails = false;
+  std::string failingFolder;          // SaveLog fails while rt.LogFolder is this one
+  std::vector<std::string> folders;  // rt.LogFolder at each SaveLog and SaveStat
   bool saveStatFails = false;
 };
 
@@ -169,6 +174,8 @@ TEST(Monitor, GameEndSequenceRunsInOrderWithTheRosterHidden) {
   EXPECT_EQ(rig.monitor.rt.GameEndTime, rig.clock.now);
 }
 
+// A log no folder takes (the log folder, then the program's own Logs folder) reaches the error
+// handler once; the export is skipped and the log is not written again.
 TEST(Monitor, FailedLogSkipsTheExportAndTheNextTickProceeds) {
   Rig rig;
   rig.saveLogFails = true;
@@ -178,12 +185,34 @@ TEST(Monitor, FailedLogSkipsTheExportAndTheNextTickProceeds) {
   rig.monitor.Tick();
   rig.SetInGame(0);
   rig.monitor.Tick();
-  EXPECT_EQ(rig.Count("SaveLog"), 1);
+  EXPECT_EQ(rig.Count("SaveLog"), 2);
   EXPECT_EQ(rig.Count("SaveStat"), 0);
   ASSERT_EQ(rig.ui.messages.size(), 1u);
   EXPECT_EQ(rig.ui.messages[0].text, "Cannot create file");
   rig.monitor.Tick();
-  EXPECT_EQ(rig.Count("SaveLog"), 1);  // not written again
+  EXPECT_EQ(rig.Count("SaveLog"), 2);  // not written again
+}
+
+// A log folder that cannot take the log (removed, read-only, full): the log and its statistics go
+// to the program's own Logs folder, the user is told where, and the next game tries the log
+// folder again.
+TEST(Monitor, ALogTheLogFolderCannotTakeGoesToTheProgramsLogsFolder) {
+  Rig rig;
+  rig.monitor.FormCreate();
+  rig.monitor.rt.LogFolder = (rig.dir.path() / "gone").string();
+  rig.failingFolder = rig.monitor.rt.LogFolder;
+  rig.monitor.FormShow();
+  rig.SetInGame(1);
+  rig.monitor.Tick();
+  rig.SetInGame(0);
+  rig.monitor.Tick();
+  const std::string fallback = rig.dir.str() + "/Logs";
+  EXPECT_EQ(rig.folders, (std::vector<std::string>{rig.failingFolder, fallback, fallback}));
+  EXPECT_EQ(rig.Count("SaveStat"), 1);
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.ui.messages[0].text,
+            "Cannot create file The log was written into \"" + fallback + "\" instead: game.log");
+  EXPECT_EQ(rig.monitor.rt.LogFolder, rig.failingFolder);
 }
 
 TEST(Monitor, WindowGoneWhileLatchedWritesNoLogAndRediscoversAfterRestart) {
