@@ -378,7 +378,12 @@ int RunCheck(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   LogCheckState state;
   const LogCheckResult r = CheckLogs(state, o.own, o.opponent, ui, locale, o.text);
   if (o.json) {
-    out << ResultJson(r, o.own, o.opponent, o.text).dump(2, ' ', false, kReplaceBadUtf8) << "\n";
+    // Straight into the stream: the document is not held a second time as one text.
+    const nlohmann::json j = ResultJson(r, o.own, o.opponent, o.text);
+    nlohmann::detail::serializer<nlohmann::json> dumper(nlohmann::detail::output_adapter<char>(out), ' ',
+                                                        kReplaceBadUtf8);
+    dumper.dump(j, true, false, 2);
+    out << "\n";
   } else {
     for (const auto& line : r.lines) out << Shown(line, o.raw, o.text) << "\n";
     if (o.details) PrintDetails(r, o.raw, o.text, out);

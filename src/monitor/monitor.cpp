@@ -179,9 +179,9 @@ bool Monitor::SaveLogElsewhere(const Error& failure) {
   auto written = ops_.SaveLog(*this);
   if (written) {
     lastLogName_ = *written;
-    ShowKindMessage(env_.ui,
-                    failure.Describe() + " The log was written into \"" + fallback + "\" instead: " + *written,
-                    kKindWarning);
+    ShowKindMessage(
+        env_.ui, failure.Describe() + " The log was written into \"" + fallback + "\" instead: " + *written,
+        kKindWarning);
     if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
   }
   rt.LogFolder = wanted;

@@ -387,7 +387,10 @@ bool PortableRegistry::KeepDamagedFile() {
       keptAs_ = copy;
       return true;
     }
-    if (ec != std::errc::file_exists) break;
+    if (ec == std::errc::file_exists) continue;
+    std::error_code ignored;
+    if (regular) fs::remove(copy, ignored);  // no half copy left to take the next name
+    break;
   }
   std::error_code ignored;
   errors_ << "Rinkwarden: cannot keep a copy of the damaged settings store " << file_ << " ("

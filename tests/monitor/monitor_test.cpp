@@ -79,7 +79,7 @@ struct Rig {
     return n;
   }
   bool saveLogFails = false;
-  std::string failingFolder;          // SaveLog fails while rt.LogFolder is this one
+  std::string failingFolder;         // SaveLog fails while rt.LogFolder is this one
   std::vector<std::string> folders;  // rt.LogFolder at each SaveLog and SaveStat
   bool saveStatFails = false;
 };

@@ -12,6 +12,7 @@
 #include "shell/registry.h"
 #include "support/env.h"
 #include "support/fakes.h"
+#include "support/write_failure.h"
 
 namespace rw {
 namespace {
@@ -144,6 +145,63 @@ TEST_F(PortableRegistryTest, DamagedFileReadsEmptyAndIsKeptUntilAWrite) {
   PortableRegistry again(Folder(), kMachine, errors);
   EXPECT_EQ(ReadRegInteger(again, "HCU", "Software\\Brevikon", "StatSaveFormat"), 1);
   EXPECT_EQ(Lines(errors.str()), 1);
+}
+
+// Each damaged store is kept under a name of its own; a store whose copy cannot be made (the disk
+// full) is not replaced at all.
+TEST_F(PortableRegistryTest, DamagedStoresAreKeptOneByOneAndNeverLost) {
+  fs::create_directories(Folder());
+  const std::string first = "rinkwarden-registry 1\n[nonsense";
+  const std::string second = "not a store at all";
+  WriteText(File(), first);
+  {
+    PortableRegistry reg(Folder(), kMachine, errors);
+    ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 1));
+    EXPECT_EQ(reg.DamagedCopy(), File().string() + ".damaged");
+  }
+  WriteText(File(), second);
+  {
+    PortableRegistry reg(Folder(), kMachine, errors);
+    ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 2));
+  }
+  EXPECT_EQ(ReadText(fs::path(File().string() + ".damaged")), first);
+  EXPECT_EQ(ReadText(fs::path(File().string() + ".damaged.2")), second);
+
+  const std::string large = "rinkwarden-registry 1\n[" + std::string(8000, 'x');
+  WriteText(File(), large);
+  PortableRegistry reg(Folder(), kMachine, errors);
+  {
+    test::ScopedWriteFailure full(File());
+    ASSERT_TRUE(full.active());
+    EXPECT_FALSE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 3));
+  }
+  EXPECT_EQ(ReadText(File()), large);
+  EXPECT_FALSE(fs::exists(File().string() + ".damaged.3"));
+  EXPECT_NE(errors.str().find("cannot keep a copy of the damaged settings store"), std::string::npos)
+      << errors.str();
+  ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 3));  // room again
+  EXPECT_EQ(ReadText(fs::path(File().string() + ".damaged.3")), large);
+}
+
+// A store kept as a symbolic link (among other dotfiles) stays a link; its target is rewritten.
+TEST_F(PortableRegistryTest, AStoreThatIsALinkStaysALink) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
+  fs::create_directories(Folder());
+  fs::create_directories(dir.path() / "dotfiles");
+  const fs::path target = dir.path() / "dotfiles" / "rinkwarden.txt";
+  fs::create_symlink("../dotfiles/rinkwarden.txt", File());
+  {
+    PortableRegistry reg(Folder(), kMachine, errors);
+    ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 2));
+  }
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_NE(ReadText(target).find("\"StatSaveFormat\"=integer:2"), std::string::npos);
+  PortableRegistry again(Folder(), kMachine, errors);
+  EXPECT_EQ(ReadRegInteger(again, "HCU", "Software\\Brevikon", "StatSaveFormat"), 2);
+  EXPECT_EQ(errors.str(), "");
+#endif
 }
 
 TEST_F(PortableRegistryTest, ParserRefusesDamagedTexts) {

@@ -203,6 +203,42 @@ TEST(CsvTest, TableLines) {
   EXPECT_EQ(BuildCsv(t), "Name,G,A\r\n\"\",\"\",\"\"\r\n\"Smith, J\",2,0\r\n");
 }
 
+// Names come from logs other players send: the portable style writes what a spreadsheet would
+// run as a formula with a leading apostrophe, keeps signed numbers, and the classic style keeps
+// the bytes.
+TEST(CsvTest, PortableStyleDisarmsFormulasAndKeepsNumbers) {
+  const struct {
+    std::string cell, portable;
+  } cases[] = {
+      {"=cmd|' /C calc'!A0", "'=cmd|' /C calc'!A0"},
+      {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+      {"+1+2", "'+1+2"},
+      {"-2+3", "'-2+3"},
+      {"-", "'-"},
+      {"\t=1", "'\t=1"},
+      {"-3", "-3"},
+      {"+12", "+12"},
+      {"-0.5", "-0.5"},
+      {"Smith", "Smith"},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.cell);
+    TCellTable t(1, 2);
+    t.SetCell(0, 1, c.cell);
+    EXPECT_EQ(BuildCsv(t, ExportStyle::Classic), "\"\"\r\n" + CsvCell(c.cell) + "\r\n");
+    EXPECT_EQ(BuildCsv(t, ExportStyle::Portable), "\"\"\r\n" + CsvCell(c.portable) + "\r\n");
+    const std::string html = BuildHtml(t, {}, 1252, ExportStyle::Portable);
+    EXPECT_NE(html.find("nowrap>" + HtmlCellContent(c.portable, false) + "</td>"), std::string::npos) << html;
+    EXPECT_NE(BuildHtml(t, {}, 1252, ExportStyle::Classic)
+                  .find("nowrap>" + HtmlCellContent(c.cell, false) + "</td>"),
+              std::string::npos);
+  }
+  TCellTable t(1, 2);
+  t.SetCell(0, 1, "=HYPERLINK(\"http://x\",\"a,b\")");
+  EXPECT_EQ(BuildCsv(t, ExportStyle::Portable), "\"\"\r\n\"'=HYPERLINK(\"\"http://x\"\",\"\"a,b\"\")\"\r\n");
+}
+
 TEST(HtmlTest, MatchesFixture) {
   TCellTable t(2, 4);
   t.SetCell(0, 0, "Team");

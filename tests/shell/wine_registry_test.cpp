@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
 
 #include "common/files.h"
@@ -90,6 +94,26 @@ TEST(WineRegistry, PrefixValuesPreferThe32BitViewAndMissingValuesStayEmpty) {
   EXPECT_EQ(v.userName, "");
   EXPECT_EQ(v.documentsFolder, "");
   EXPECT_EQ(v.decimalSeparator, 0);
+}
+
+// A FIFO in the place of system.reg (a prefix someone prepared) is refused without waiting for a
+// writer that never comes; the user's file is still read.
+TEST(WineRegistry, AFifoAsARegistryFileIsRefusedAtOnce) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no FIFOs on Windows file systems";
+#else
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo((dir.path() / "system.reg").c_str(), 0600), 0);
+  const std::string user =
+      "WINE REGISTRY Version 2\n"
+      "[Control Panel\\\\International] 1\n"
+      "\"sDecimal\"=\",\"\n";
+  ASSERT_TRUE(WriteFileAtomic(dir.str() + "/user.reg", AsBytes(user)).ok());
+  EXPECT_FALSE(WineRegistryFile::Load(dir.str() + "/system.reg").has_value());
+  const WinePrefixValues v = ReadWinePrefixValues(dir.str());
+  EXPECT_EQ(v.userName, "");
+  EXPECT_EQ(v.decimalSeparator, ',');
+#endif
 }
 
 }  // namespace
