@@ -1,9 +1,9 @@
 // The comparison of two logs: two fuzzed logs never break it, a log compared with an exact copy
 // of itself never shows a cheat, the differences it keeps stay within their bounds and are the
 // texts of the loaded tables, and no text it shows on a terminal keeps a control character.
+#include "logs/log_check.h"
 #include "common/terminal_text.h"
 #include "fuzz_support.h"
-#include "logs/log_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace rw;

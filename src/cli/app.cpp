@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/text.h"
+#include "common/files.h"
 #include "sim/game_description.h"
 
 namespace rw::cli {
@@ -63,6 +64,7 @@ CLI::Validator GameValidator() {
         if (std::filesystem::is_regular_file(value, ec)) return {};
         std::string names;
         for (const auto& n : sim::BuiltInGameNames()) names += (names.empty() ? "" : ", ") + n;
+        if (SomethingExists(value)) return value + " " + WhyNotAFile(value);  // a folder, a FIFO...
         return "no built-in game (" + names + ") and no file named " + value;
       },
       "GAME|FILE");

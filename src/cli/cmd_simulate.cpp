@@ -9,6 +9,7 @@
 #include "cli/text.h"
 #include "common/files.h"
 #include "common/paths.h"
+#include "common/terminal_text.h"
 #include "logs/log_check.h"
 #include "logs/log_writer.h"
 #include "monitor/monitor.h"
@@ -82,7 +83,8 @@ Status ApplyTamper(const Tamper& t, const std::string& path, const TextEncoding&
                                            std::to_string(table.RowCount()) + " rows");
   }
   out << "Tampered " << kLogTableNames[t.table] << " column " << t.col << " row " << t.row << ": \""
-      << ShowText(table.GetCell(t.col, t.row), enc) << "\" -> \"" << ShowText(t.text, enc) << "\"\n";
+      << TerminalSafe(ShowText(table.GetCell(t.col, t.row), enc)) << "\" -> \""
+      << TerminalSafe(ShowText(t.text, enc)) << "\"\n";
   table.SetCell(t.col, t.row, t.text);
   LogContents c;
   c.Version = log.header.Version;
@@ -189,7 +191,12 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
   LogCheckState state;
   const LogCheckResult r = CheckLogs(state, own, opponent, ui, locale, o.text);
   out << "\n";
-  for (const auto& line : r.lines) out << (o.raw ? line : ShowReportLine(line, o.text)) << "\n";
+  // Team and player names may come from a game description someone else wrote.
+  for (const auto& line : r.lines) {
+    out << (o.raw ? TerminalSafe(line, LineBreaks::Escape, TerminalEncoding::CodePage)
+                  : TerminalSafe(ShowReportLine(line, o.text)))
+        << "\n";
+  }
   return CheckExitCode(r);
 }
 
