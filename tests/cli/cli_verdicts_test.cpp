@@ -217,11 +217,13 @@ TEST(CliWatch, UnwritableLogFolderSendsTheLogToTheDataFolder) {
   test::TempDir dir;
   IsolatedHome home(dir);
   std::ofstream(dir.path() / "blocked") << "a file, not a folder";
+  // The program's folder given, so that its Logs folder is the same place on every platform.
   test::CliOutcome r = RunCli({"watch", "--simulate", "--tick-ms", "0", "--user", "Watcher", "--log-folder",
-                               (dir.path() / "blocked").string(), "--games", "1"});
+                               (dir.path() / "blocked").string(), "--program-folder",
+                               (dir.path() / "prog").string(), "--games", "1"});
   EXPECT_EQ(r.code, kExitOk) << r.err;
   EXPECT_NE(r.out.find("Game end 1\n  Log: Watcher__"), std::string::npos) << r.out;
-  const fs::path fallback = dir.path() / "data" / "rinkwarden" / "Logs";
+  const fs::path fallback = dir.path() / "prog" / "Logs";
   EXPECT_NE(r.err.find("The log was written into \"" + fallback.string() + "\" instead: Watcher__"),
             std::string::npos)
       << r.err;

@@ -315,6 +315,10 @@ TEST_F(SaveLogTest, MissingFolderFailsWithThePathLabelChangedAndPanelKept) {
 // A write that fails (as on a full disk) leaves
 // the earlier log of that name whole and no temporary file behind.
 TEST_F(SaveLogTest, FailedWriteKeepsTheEarlierFileAndLeavesNoPartialFile) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a held file made the replace fail, but a taken name now gets a number and nothing is "
+                  "replaced; the POSIX run fails the write itself through a file size limit";
+#endif
   FakeClock clock;
   ASSERT_TRUE(Save(clock));
   const Bytes earlier = ReadBytes(dir.path() / kName);

@@ -157,7 +157,7 @@ TEST_F(PortableRegistryTest, DamagedStoresAreKeptOneByOneAndNeverLost) {
   {
     PortableRegistry reg(Folder(), kMachine, errors);
     ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 1));
-    EXPECT_EQ(reg.DamagedCopy(), File().string() + ".damaged");
+    EXPECT_EQ(fs::path(reg.DamagedCopy()), fs::path(File().string() + ".damaged"));  // either separator
   }
   WriteText(File(), second);
   {

@@ -432,6 +432,10 @@ TEST_F(SaveStatTest, FormatOutsideRangeWritesNothing) {
 }
 
 TEST_F(SaveStatTest, FailureAtSecondFileKeepsTheFirst) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a held file made the replace fail, but a taken name now gets a number and nothing is "
+                  "replaced; the POSIX run fails the write itself through a file size limit";
+#endif
   const std::string exts[] = {".xls", ".csv", ".html"};
   // The second table is too large for the file size the write may reach.
   window.PlayerStat.SetCell(0, 1, std::string(200, 'z'));

@@ -1,8 +1,8 @@
 #pragma once
 // Makes writing a file fail while the object lives, as a full disk would: on POSIX a small file
 // size limit (the write stops half way), on Windows the existing target held open without
-// sharing (the final replace is refused). Either way the writer must keep the earlier file and
-// leave no temporary file behind.
+// sharing (the final replace is refused, so it fails only writes that replace a file). Either
+// way the writer must keep the earlier file and leave no temporary file behind.
 
 #include <filesystem>
 #include <memory>
