@@ -13,15 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The reader's messages are the caller's to tell, with the file they are about.
-class SilentUi : public IUi {
- public:
-  void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
-  void Beep() override {}
-  void ShowPleaseWait() override {}
-  void HidePleaseWait() override {}
-};
-
 const char* KindOf(fs::file_type t) {
   switch (t) {
     case fs::file_type::directory:

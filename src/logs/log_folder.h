@@ -17,6 +17,15 @@
 
 namespace rw {
 
+// The reader's messages are the caller's to tell, with the file they are about.
+class SilentUi : public IUi {
+ public:
+  void ShowMessage(const std::string&, const std::string&, MessageIcon) override {}
+  void Beep() override {}
+  void ShowPleaseWait() override {}
+  void HidePleaseWait() override {}
+};
+
 using LogTableSet = std::array<TCellTable, kLogTableCount>;
 
 struct LogFolderEntry {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <utility>
 #include <vector>
-#include <random>
 
 #include "gamedata/stat_reader.h"
 
@@ -122,7 +122,8 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
     credits.push_back(c);
   }
 
-  const int gameSeconds = 3600 + (byPeriod[0][3] + byPeriod[1][3] > 0 || ending == GameEnding::Shootout ? 300 : 0);
+  const int gameSeconds =
+      3600 + (byPeriod[0][3] + byPeriod[1][3] > 0 || ending == GameEnding::Shootout ? 300 : 0);
   for (int team = 0; team < 2; ++team) {
     // The rosters belong to the teams, not to the game: drawn from the team's name.
     std::seed_seq teamSeed(teams[team].begin(), teams[team].end());
@@ -205,11 +206,13 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
     summary.SetCell(0, row, kPeriods[e.period]);
     if (e.period < 4) summary.SetCell(1, row, Clock(e.elapsed));
     summary.SetCell(3, row, teams[e.team]);
-    summary.SetCell(4, row, PlayerName(teams[e.team], e.period == 4 ? k % 18 : static_cast<std::size_t>(c.scorer)));
+    summary.SetCell(4, row,
+                    PlayerName(teams[e.team], e.period == 4 ? k % 18 : static_cast<std::size_t>(c.scorer)));
     if (e.goal) {
       ++score[e.team];
-      summary.SetCell(2, row, std::string(e.period < 4 && pick(0, 3) == 0 ? "PPG" : "GOAL") + " (" +
-                                  std::to_string(score[0]) + ":" + std::to_string(score[1]) + ")");
+      summary.SetCell(2, row,
+                      std::string(e.period < 4 && pick(0, 3) == 0 ? "PPG" : "GOAL") + " (" +
+                          std::to_string(score[0]) + ":" + std::to_string(score[1]) + ")");
       std::string note = "Unassisted";
       if (c.first >= 0 && e.period < 4) {
         note = PlayerName(teams[e.team], c.first);
