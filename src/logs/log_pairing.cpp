@@ -55,7 +55,7 @@ double TimeZoneDistance(const TLogHeader& a, const TLogHeader& b) {
 constexpr std::size_t kCompareAllUpTo = 48;
 constexpr std::size_t kRareKeyLimit = 64;
 constexpr std::uint64_t kKeySample = 4;
-constexpr std::size_t kMaxCandidates = 64;
+constexpr std::size_t kMaxCandidates = 8;
 constexpr std::size_t kTimeNeighbours = 32;
 
 std::uint64_t KeyOf(std::uint64_t place, std::uint32_t hash) {

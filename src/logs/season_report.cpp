@@ -232,12 +232,11 @@ std::string ScoreChart(const GameSheet& sheet, const Html& h) {
     top = std::max({top, e.homeScore, e.awayScore});
   }
   if (sheet.end != GameEnd::Regulation) end = 3900;
-  const double W = 600, H = 220, L = 36, R = 12, T = 12, B = 30;
-  auto x = [&](int sec) { return L + (W - L - R) * sec / end; };
-  auto y = [&](int score) { return H - B - (H - T - B) * score / top; };
+  const int W = 600, H = 220, L = 36, R = 12, T = 12, B = 30;
+  // Whole pixels: the charts are small, and numbers print fast.
+  auto x = [&](int sec) { return std::lround(L + (W - L - R) * sec / end); };
+  auto y = [&](int score) { return std::lround(H - B - (H - T - B) * score / top); };
   std::ostringstream svg;
-  svg.setf(std::ios::fixed);
-  svg.precision(1);
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << W << " " << H
       << "\" width=\"600\" height=\"220\" role=\"img\" aria-label=\"Score through the game\">\n";
   svg << "<rect x=\"0\" y=\"0\" width=\"" << W << "\" height=\"" << H << "\" fill=\"#fff\"/>\n";
@@ -261,10 +260,6 @@ std::string ScoreChart(const GameSheet& sheet, const Html& h) {
   const std::string* names[] = {&sheet.home.team, &sheet.away.team};
   for (int side = 0; side < 2; ++side) {
     std::ostringstream points, marks;
-    points.setf(std::ios::fixed);
-    points.precision(1);
-    marks.setf(std::ios::fixed);
-    marks.precision(1);
     int score = 0;
     points << x(0) << "," << y(0);
     for (const GameEvent& e : sheet.events) {
@@ -300,10 +295,10 @@ std::string PeriodChart(const GameSheet& sheet, const Html& h) {
   int topGoals = 1;
   for (std::size_t i = 0; i < periods; ++i)
     topGoals = std::max({topGoals, at(sheet.home.goalsByPeriod, i), at(sheet.away.goalsByPeriod, i)});
-  const double W = 600, H = 200, T = 18, B = 30, groupW = (W - 20) / static_cast<double>(periods + 1);
+  const int W = 600, H = 200, T = 18, B = 30;
+  const double groupW = (W - 20) / static_cast<double>(periods + 1);
+  auto I = [](double v) { return std::lround(v); };
   std::ostringstream svg;
-  svg.setf(std::ios::fixed);
-  svg.precision(1);
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << W << " " << H
       << "\" width=\"600\" height=\"200\" role=\"img\" aria-label=\"Goals per period and shots\">\n"
       << "<rect x=\"0\" y=\"0\" width=\"" << W << "\" height=\"" << H << "\" fill=\"#fff\"/>\n";
@@ -314,7 +309,7 @@ std::string PeriodChart(const GameSheet& sheet, const Html& h) {
     for (int side = 0; side < 2; ++side) {
       const TeamLine& line = side == 0 ? sheet.home : sheet.away;
       const int v = shots ? line.shots : at(line.goalsByPeriod, g);
-      const double scale = (H - T - B) / (shots ? top : topGoals);
+      const double scale = static_cast<double>(H - T - B) / (shots ? top : topGoals);
       const double bh = v * scale, bx = gx + groupW * 0.15 + side * groupW * 0.35;
       svg << "<rect x=\"" << bx << "\" y=\"" << H - B - bh << "\" width=\"" << groupW * 0.33 << "\" height=\""
           << bh << "\" fill=\"" << colors[side] << "\"><title>" << h.T(line.team) << ": " << v
@@ -322,7 +317,7 @@ std::string PeriodChart(const GameSheet& sheet, const Html& h) {
           << "<text x=\"" << bx + groupW * 0.165 << "\" y=\"" << H - B - bh - 3
           << "\" font-size=\"11\" text-anchor=\"middle\">" << v << "</text>\n";
     }
-    svg << "<text x=\"" << gx + groupW / 2 << "\" y=\"" << H - 10
+    svg << "<text x=\"" << I(gx + groupW / 2) << "\" y=\"" << H - 10
         << "\" font-size=\"12\" text-anchor=\"middle\">"
         << (shots ? std::string("Shots") : "Goals " + labels[g]) << "</text>\n";
   }
