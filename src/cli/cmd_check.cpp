@@ -173,7 +173,6 @@ std::string ShownName(const std::string& path) {
   return TerminalSafe(FileNameOf(path));
 }
 
-// After the report: each differing column with its records, own text against the opponent's.
 // After the report: each differing column with its records, own text against the opponent's, as
 // far as the budget of printed texts goes; then how many records were left out.
 void PrintDetails(const LogCheckResult& r, bool raw, const TextEncoding& enc, std::ostream& out) {
@@ -254,7 +253,8 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     const PairingEntry& opp = logs[pairing.pairs[k].opponent];
     QuietUi ui;
     PlainLocale locale;
-    const LogCheckResult r = CheckPairedLogs(own.path, opp.path, ui, locale, o.text);
+    LogTableSet ownTables, oppTables;  // the result's differences point into them
+    const LogCheckResult r = CheckPairedLogs(own.path, opp.path, ui, locale, o.text, ownTables, oppTables);
     const int code = CheckExitCode(r);
     const char* verdict = code == kExitOk              ? "NO CHEATS!"
                           : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"

@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/text.h"
+#include "common/terminal_text.h"
 #include "logs/season_report.h"
 
 namespace rw::cli {
@@ -34,7 +35,7 @@ int RunSeason(const SeasonCliOptions& o, std::ostream& out, std::ostream& err) {
     return kExitFailed;
   }
   const Season& s = report->season;
-  for (const auto& f : report->files) out << ShownPath(f) << "\n";
+  for (const auto& f : report->files) out << TerminalSafe(ShownPath(f)) << "\n";
   std::size_t verified = 0, counted = 0;
   for (const SeasonGame& g : s.games) {
     verified += g.evidence == GameEvidence::Verified;

@@ -92,21 +92,17 @@ PairingEntry ReadPairingEntry(const LogFolderEntry& entry) {
 }
 
 LogCheckResult CheckPairedLogs(const std::string& ownPath, const std::string& opponentPath, IUi& ui,
-                               ILocale& locale, const TextEncoding& text, LogTableSet* ownTables,
-                               LogTableSet* opponentTables) {
-  LogTableSet own, opponent;
+                               ILocale& locale, const TextEncoding& text, LogTableSet& ownTables,
+                               LogTableSet& opponentTables) {
   TLogHeader ownHeader, opponentHeader;
-  const Status ownLoad = ReadLogQuietly(ownPath, ownHeader, own);
-  const Status opponentLoad = ReadLogQuietly(opponentPath, opponentHeader, opponent);
+  const Status ownLoad = ReadLogQuietly(ownPath, ownHeader, ownTables);
+  const Status opponentLoad = ReadLogQuietly(opponentPath, opponentHeader, opponentTables);
   auto tablesOf = [](const LogTableSet& l) {
     return std::array<const TCellTable*, kLogTableCount>{&l[0], &l[1], &l[2], &l[3], &l[4]};
   };
-  LogCheckResult r =
-      CompareLoadedLogs({ownPath, ownHeader, tablesOf(own), ownLoad},
-                        {opponentPath, opponentHeader, tablesOf(opponent), opponentLoad}, ui, locale, text);
-  if (ownTables) *ownTables = std::move(own);
-  if (opponentTables) *opponentTables = std::move(opponent);
-  return r;
+  return CompareLoadedLogs({ownPath, ownHeader, tablesOf(ownTables), ownLoad},
+                           {opponentPath, opponentHeader, tablesOf(opponentTables), opponentLoad}, ui, locale,
+                           text);
 }
 
 }  // namespace rw

@@ -45,10 +45,10 @@ Status ReadLogQuietly(const std::string& path, TLogHeader& header, LogTableSet& 
 // to read comes back unreadable with its reason.
 PairingEntry ReadPairingEntry(const LogFolderEntry& entry);
 
-// A pair's check: both logs read again and compared. The tables read are left in `ownTables`
-// and `opponentTables` when given.
+// A pair's check: both logs read again, into the caller's tables, and compared. The result's
+// differences point into those tables: they must outlive its use.
 LogCheckResult CheckPairedLogs(const std::string& ownPath, const std::string& opponentPath, IUi& ui,
-                               ILocale& locale, const TextEncoding& text, LogTableSet* ownTables = nullptr,
-                               LogTableSet* opponentTables = nullptr);
+                               ILocale& locale, const TextEncoding& text, LogTableSet& ownTables,
+                               LogTableSet& opponentTables);
 
 }  // namespace rw

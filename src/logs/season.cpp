@@ -400,9 +400,9 @@ Result<Season> BuildSeason(const std::string& folder, const SeasonOptions& optio
     if (++done % 500 == 0) Tell(options, "checking", done, work);
     SilentUi ui;
     ReportLocale locale;
-    LogTableSet own;
-    const LogCheckResult r =
-        CheckPairedLogs(logs[pair.own].path, logs[pair.opponent].path, ui, locale, options.text, &own);
+    LogTableSet own, opponent;
+    const LogCheckResult r = CheckPairedLogs(logs[pair.own].path, logs[pair.opponent].path, ui, locale,
+                                             options.text, own, opponent);
     SeasonGame g = gameOf({pair.own, pair.opponent});
     if (r.cheats > 0) {
       g.evidence = GameEvidence::Disputed;

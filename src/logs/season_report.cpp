@@ -388,7 +388,7 @@ std::string GamePage(const SeasonGame& g, const GameSheet& sheet, const LogCheck
     rows.clear();
     for (const ColumnDifference& d : check->differences) {
       for (const CellDifference& c : d.rows) {
-        rows += "<tr><td class=\"l\">" + h.T(d.title) + "</td><td class=\"l\">" + h.T(c.identity) +
+        rows += "<tr><td class=\"l\">" + h.T(d.title) + "</td><td class=\"l\">" + h.T(check->Identity(d, c)) +
                 "</td><td>" + h.T(c.own) + "</td><td>" + h.T(c.opponent) + "</td></tr>\n";
       }
     }
