@@ -157,6 +157,37 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   c->add_flag("--json", check.json, "Print a machine-readable result (always with the differences)");
   c->footer(std::string(kPairingRule) + "\n\n" + kExitCodes);
 
+  SeasonCliOptions season;
+  std::string countMode = "verified";
+  auto* sea = app.add_subcommand(
+      "season", "The season at a glance from a folder of logs: standings, results, leaders.");
+  sea->add_option("folder", season.folder, "The folder of logs")->required();
+  sea->add_option("--out", season.out, "Where the report goes (default: FOLDER/season)");
+  sea->add_option("--format", season.format,
+                  "html (a small site), json (the whole model) or csv (three files)")
+      ->check(CLI::IsMember({"html", "json", "csv"}))
+      ->capture_default_str();
+  sea->add_option("--title", season.title, "The report's title (default: Season)");
+  sea->add_option("--points", season.points,
+                  "Points for a win, an overtime or shootout loss, a loss (default 2,1,0)");
+  sea->add_option(
+         "--count", countMode,
+         "verified (only games both players' logs show without cheats) or all (every game with a score, "
+         "marked)")
+      ->check(CLI::IsMember({"verified", "all"}))
+      ->capture_default_str();
+  sea->add_option("--min-goalie-games", season.minGoalieGames,
+                  "Games a goalie needs to lead in save percentage")
+      ->check(CLI::NonNegativeNumber)
+      ->capture_default_str();
+  sea->footer(
+      "Standings: ordered by points, then wins, goal difference, goals for. A shootout's winner is credited "
+      "one\n"
+      "goal. Leaders: ties go to fewer games played, then name and team. A player is known by name and "
+      "team.\n"
+      "Exit codes: 0 every log read, 6 some logs damaged or unreadable (the report is still written),\n"
+      "1 no log in the folder or the report could not be written, 2 usage error.");
+
   ShowOptions show;
   auto* s = app.add_subcommand("show", "Show a log's header and its five tables.");
   s->add_option("log", show.log, "The log file")->required();
@@ -241,7 +272,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   if (g->parsed()) return RunSettings(settings, out, err);
   const TextEncoding text = CliTextEncoding(codePage, err);
-  watch.text = check.text = show.text = exp.text = simulate.text = text;
+  watch.text = check.text = show.text = exp.text = simulate.text = season.text = text;
+  season.countAll = countMode == "all";
 
   if (w->parsed()) {
     return RunWatch(watch, out, err);
@@ -254,6 +286,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     return RunCheck(check, out, err);
   }
   if (s->parsed()) return RunShow(show, out, err);
+  if (sea->parsed()) return RunSeason(season, out, err);
   if (e->parsed()) return RunExport(exp, out, err);
   if (m->parsed()) {
     if (simulate.outDir.empty() && !simulate.printGame) {

@@ -14,6 +14,7 @@
 #include "common/paths.h"
 #include "common/terminal_text.h"
 #include "logs/log_check.h"
+#include "logs/log_folder.h"
 #include "logs/log_pairing.h"
 #include "logs/log_reader.h"
 
@@ -172,7 +173,6 @@ std::string ShownName(const std::string& path) {
   return TerminalSafe(FileNameOf(path));
 }
 
-// After the report: each differing column with its records, own text against the opponent's.
 // After the report: each differing column with its records, own text against the opponent's, as
 // far as the budget of printed texts goes; then how many records were left out.
 void PrintDetails(const LogCheckResult& r, bool raw, const TextEncoding& enc, std::ostream& out) {
@@ -223,33 +223,6 @@ void PrintLoadProblems(const LogCheckResult& r, const std::string& ownPath, cons
   }
 }
 
-std::string ReasonText(const UnpairedLog& u, const std::vector<PairingLog>& logs) {
-  const PairingLog& log = logs[u.log];
-  auto closest = [&] {
-    if (u.closest >= logs.size()) return std::string();
-    return " (most alike: " + FileNameOf(logs[u.closest].path) + ", " +
-           std::to_string(static_cast<int>(std::lround(u.similarity * 100))) + "% alike)";
-  };
-  switch (u.reason) {
-    case UnpairedReason::Unreadable:
-      return "unreadable: " + log.load.error().Describe();
-    case UnpairedReason::Damaged:
-      return "damaged: " + log.load.error().Describe();
-    case UnpairedReason::TeamsUnmatched:
-      return "teams unmatched: no other log of " + log.header.HomeAbbr + "-" + log.header.AwayAbbr;
-    case UnpairedReason::SameUser:
-      return "same user: every other log of " + log.header.HomeAbbr + "-" + log.header.AwayAbbr + " is " +
-             log.header.User + "'s";
-    case UnpairedReason::NoOtherPlayer:
-      return "no log of the other player" + closest();
-    case UnpairedReason::PartnerTaken:
-      return "this game's other log is paired with a log alike to this one" + closest();
-    case UnpairedReason::PartnerDamaged:
-      return "no log of the other player but the damaged " + FileNameOf(logs[u.closest].path);
-  }
-  return "";
-}
-
 int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -257,26 +230,16 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     err << "check: " << ShownPath(o.pairsDir) << " is not a folder\n";
     return kExitFailed;
   }
-  std::vector<std::string> paths;
-  for (const auto& entry : fs::directory_iterator(o.pairsDir, ec)) {
-    if (entry.is_regular_file(ec) && entry.path().extension() == ".log")
-      paths.push_back(entry.path().string());
-  }
-  if (ec) {
-    err << "check: cannot list the folder " << ShownPath(o.pairsDir) << ": " << ec.message() << "\n";
+  const auto listed = ListLogFolder(o.pairsDir);
+  if (!listed) {
+    err << "check: cannot list the folder " << ShownPath(o.pairsDir) << ": " << listed.error().message
+        << "\n";
     return kExitFailed;
   }
-  std::sort(paths.begin(), paths.end());
-
-  // Every log is read once, for pairing and for its check.
-  std::vector<PairingLog> logs(paths.size());
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    PairingLog& log = logs[i];
-    log.path = paths[i];
-    QuietUi quiet;
-    LogTables tables{&log.tables[0], &log.tables[1], &log.tables[2], &log.tables[3], &log.tables[4]};
-    log.load = EnCoding(LogCaller::LogCheckWindow, log.path, tables, log.header, nullptr, quiet);
-  }
+  // Pairing keeps only what it needs of each log; a pair's two logs are read again for its check.
+  std::vector<PairingEntry> logs;
+  logs.reserve(listed->size());
+  for (const LogFolderEntry& entry : *listed) logs.push_back(ReadPairingEntry(entry));
   const Pairing pairing = PairLogs(logs);
 
   int clean = 0, flagged = 0, cheating = 0, refused = 0, damaged = 0, unreadable = 0, unpaired = 0;
@@ -286,17 +249,12 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     if (pairing.pairs.size() >= 20 && (k % std::max<std::size_t>(1, pairing.pairs.size() / 10) == 0)) {
       err << "checked " << k << " of " << pairing.pairs.size() << " pairs\n";
     }
-    const PairingLog& own = logs[pairing.pairs[k].own];
-    const PairingLog& opp = logs[pairing.pairs[k].opponent];
+    const PairingEntry& own = logs[pairing.pairs[k].own];
+    const PairingEntry& opp = logs[pairing.pairs[k].opponent];
     QuietUi ui;
     PlainLocale locale;
-    auto tablesOf = [](const PairingLog& l) {
-      return std::array<const TCellTable*, kLogTableCount>{&l.tables[0], &l.tables[1], &l.tables[2],
-                                                           &l.tables[3], &l.tables[4]};
-    };
-    const LogCheckResult r =
-        CompareLoadedLogs({own.path, own.header, tablesOf(own), own.load},
-                          {opp.path, opp.header, tablesOf(opp), opp.load}, ui, locale, o.text);
+    LogTableSet ownTables, oppTables;  // the result's differences point into them
+    const LogCheckResult r = CheckPairedLogs(own.path, opp.path, ui, locale, o.text, ownTables, oppTables);
     const int code = CheckExitCode(r);
     const char* verdict = code == kExitOk              ? "NO CHEATS!"
                           : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"
@@ -330,7 +288,7 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     damaged += u.reason == UnpairedReason::Damaged;
     unreadable += u.reason == UnpairedReason::Unreadable;
     unpaired += u.reason != UnpairedReason::Damaged && u.reason != UnpairedReason::Unreadable;
-    const std::string reason = ReasonText(u, logs);
+    const std::string reason = UnpairedReasonText(u, logs);
     if (o.json) {
       left.push_back(
           {{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ShowText(reason, o.text)}});

@@ -86,6 +86,18 @@ struct SimulateOptions {
 };
 int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err);
 
+struct SeasonCliOptions {
+  std::string folder;
+  std::string out;              // empty: FOLDER/season
+  std::string format = "html";  // html, json, csv
+  std::string title;
+  std::string points;  // "W,OTL,L"; empty: 2,1,0
+  bool countAll = false;
+  int minGoalieGames = 1;
+  TextEncoding text;
+};
+int RunSeason(const SeasonCliOptions& o, std::ostream& out, std::ostream& err);
+
 // Shows the stored settings; with codePage (not 0) stores the text code page first, with
 // exportStyle (not empty) the export style.
 struct SettingsOptions {

@@ -20,7 +20,12 @@ bool GuiApp::Start(int showCmd, unsigned tickMs) {
   handlers.command = [this](CommandId id) { Command(id); };
   handlers.tick = [this] { Tick(); };
   handlers.closing = [this] { monitor_.WindowClosing(frame_.Placement()); };
+  handlers.seasonReport = [this] { monitor_.RunCommand([this] { monitor_.SeasonReport(); }); };
   if (!frame_.Create(std::move(handlers), icon_)) return false;
+  if (HMENU system = GetSystemMenu(frame_.Handle(), FALSE)) {
+    AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(system, MF_STRING, MainFrame::kSeasonReportSysId, MainFrame::kSeasonReportCaption);
+  }
   ui_.SetMainWindow(frame_.Handle());
   monitor_.RunCommand([this] { monitor_.FormCreate(); });
 

@@ -346,6 +346,12 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
         handlers_.command(static_cast<CommandId>(i));
       return 0;
     }
+    case WM_SYSCOMMAND:
+      if ((w & 0xFFF0) == kSeasonReportSysId && handlers_.seasonReport) {
+        handlers_.seasonReport();
+        return 0;
+      }
+      return Default(msg, w, l);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
       // Labels, group boxes and read-only fields on the window's face colour.

@@ -24,11 +24,15 @@ class MainFrame : public WindowBase {
   static constexpr int kFirstLabelId = 1201;
   static constexpr int kToolBarId = 1301, kStatusBarId = 1302, kLogCreatedId = 1303, kMemoId = 1304;
   static constexpr UINT_PTR kTimerId = 1;
+  // The system menu's own command (below 0xF000, low four bits clear, as the system wants).
+  static constexpr UINT kSeasonReportSysId = 0x0110;
+  static constexpr const char* kSeasonReportCaption = "Season report";
 
   struct Handlers {
     std::function<void(CommandId)> command;
     std::function<void()> tick;
-    std::function<void()> closing;  // the window is about to close (placement, ...)
+    std::function<void()> closing;       // the window is about to close (placement, ...)
+    std::function<void()> seasonReport;  // "Season report" of the window's system menu
   };
 
   explicit MainFrame(MainWindowState& state) : state_(state) {}

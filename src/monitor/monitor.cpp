@@ -1,5 +1,7 @@
 #include "monitor/monitor.h"
+
 #include "common/registry_keys.h"
+#include "logs/season_report.h"
 
 #include <exception>
 
@@ -207,6 +209,26 @@ bool Monitor::RunCommand(const std::function<void()>& command) {
 
 void Monitor::MailLog() {
   MailCommand(window, env_.ui, env_.shell, rt.Text);
+}
+
+std::string Monitor::SeasonReport() {
+  SeasonReportOptions o;
+  o.out = rt.TempFolder + "Season";
+  o.title = "Season of " + rt.UserName;
+  o.season.text = rt.Text;
+  const auto report = WriteSeasonReport(rt.LogFolder, o);
+  if (!report) {
+    env_.ui.ShowMessage(
+        "The season report of " + rt.LogFolder + " could not be written: " + report.error().Describe(),
+        "Season report", MessageIcon::Warning);
+    return {};
+  }
+  const std::string index = report->files.empty() ? std::string() : report->files.front();
+  if (!env_.shell.Open(index)) {
+    env_.ui.ShowMessage("The season report was written to " + index + " but could not be opened.",
+                        "Season report", MessageIcon::Warning);
+  }
+  return index;
 }
 
 void Monitor::LoadLog(const std::string& path) {

@@ -91,7 +91,11 @@ class Monitor {
 
   // The toolbar's commands. Each runs to its end; errors reach the caller's error handler
   // (run them through RunCommand).
-  void MailLog();                                   // "Send Rinkwarden Log to opponent E-mail"
+  void MailLog();  // "Send Rinkwarden Log to opponent E-mail"
+  // The season report of the player's own logs (LogFolder), written as a site into the scratch
+  // folder ("Season" in TempFolder) and opened through the shell. Returns the index's path, or
+  // empty when the report could not be written (the user was told why).
+  std::string SeasonReport();
   void LoadLog(const std::string& path);            // "Load Rinkwarden Log", after the open dialog
   void LoadLog(IDialogs& dialogs);                  // the same, asking for the log first; cancel does nothing
   void ManualStatSave();                            // "Manual Stat Save (Not Rinkwarden Log)"

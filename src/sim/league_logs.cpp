@@ -1,7 +1,10 @@
 #include "sim/league_logs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include "gamedata/stat_reader.h"
 
@@ -15,7 +18,7 @@ std::string Clock(int seconds) {
   return (m < 10 ? "0" : "") + std::to_string(m) + ":" + (s < 10 ? "0" : "") + std::to_string(s);
 }
 
-std::string PlayerName(const std::string& team, int slot) {
+std::string PlayerName(const std::string& team, std::size_t slot) {
   return team + " Player " + std::to_string(slot + 1);
 }
 
@@ -26,11 +29,58 @@ const char* Position(int slot) {
 
 }  // namespace
 
-GameTables LeagueGameTables(const std::string& home, const std::string& away, std::uint64_t seed) {
+GameTables LeagueGameTables(const std::string& home, const std::string& away, std::uint64_t seed,
+                            GameEnding ending) {
   std::mt19937_64 rng(seed * 0x9E3779B97F4A7C15ull + 1);
   auto pick = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   const std::string teams[2] = {home, away};
   GameTables t;
+
+  // The score first, period by period, so the statistics and the summary tell the same game.
+  int byPeriod[2][4] = {};  // regulation periods and overtime
+  for (auto& team : byPeriod) {
+    for (int p = 0; p < 3; ++p) team[p] = pick(0, 3) * pick(0, 1) + pick(0, 1);
+  }
+  auto regulation = [&](int team) { return byPeriod[team][0] + byPeriod[team][1] + byPeriod[team][2]; };
+  if (ending == GameEnding::Any) {
+    if (regulation(0) == regulation(1)) ending = pick(0, 1) ? GameEnding::Overtime : GameEnding::Shootout;
+  } else if (ending == GameEnding::Regulation) {
+    if (regulation(0) == regulation(1)) ++byPeriod[pick(0, 1)][2];
+  } else {  // level after regulation
+    for (int p = 0; p < 3; ++p) byPeriod[1][p] = byPeriod[0][p];
+    std::swap(byPeriod[1][0], byPeriod[1][2]);
+  }
+  const int winner = pick(0, 1);
+  if (ending == GameEnding::Overtime) byPeriod[winner][3] = 1;
+  int goals[2] = {regulation(0) + byPeriod[0][3], regulation(1) + byPeriod[1][3]};
+  int shots[2] = {pick(18, 45), pick(18, 45)};
+  for (int team = 0; team < 2; ++team) shots[team] = std::max(shots[team], goals[team] + 5);
+
+  // Goals and penalties in game order: (period, elapsed seconds, team, goal?).
+  struct Event {
+    int period, elapsed, team;
+    bool goal;
+  };
+  std::vector<Event> events;
+  for (int team = 0; team < 2; ++team) {
+    for (int p = 0; p < 4; ++p) {
+      for (int g = 0; g < byPeriod[team][p]; ++g)
+        events.push_back({p, p == 3 ? pick(10, 299) : pick(5, 1195), team, true});
+    }
+  }
+  for (int k = pick(2, 8); k > 0; --k) events.push_back({pick(0, 2), pick(5, 1195), pick(0, 1), false});
+  std::sort(events.begin(), events.end(), [](const Event& x, const Event& y) {
+    return std::pair{x.period, x.elapsed} < std::pair{y.period, y.elapsed};
+  });
+  if (ending == GameEnding::Shootout) {
+    // The shootout's goals, the winner ahead.
+    int scored[2];
+    scored[winner] = pick(1, 3);
+    scored[1 - winner] = pick(0, scored[winner] - 1);
+    for (int team = 0; team < 2; ++team) {
+      for (int g = 0; g < scored[team]; ++g) events.push_back({4, 0, team, true});
+    }
+  }
 
   TCellTable& roster = t[0];
   roster.ColCount(6);
@@ -49,6 +99,31 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
                                       "Shoot/SA",    "Hits", "Player ID"};
   for (int c = 0; c < 13; ++c) players.SetCell(c, 0, playerTitles[c]);
 
+  // Who scored and assisted, drawn before the lines so each line adds up.
+  int scorerGoals[2][kPlayersPerTeam] = {}, scorerAssists[2][kPlayersPerTeam] = {};
+  struct Credit {
+    int scorer, first, second;
+  };
+  std::vector<Credit> credits;
+  for (const Event& e : events) {
+    Credit c{pick(0, 17), -1, -1};
+    if (e.goal && e.period < 4) {
+      ++scorerGoals[e.team][c.scorer];
+      if (pick(0, 4) > 0) {
+        c.first = (c.scorer + 1 + pick(0, 15)) % 18;
+        ++scorerAssists[e.team][c.first];
+        if (pick(0, 2) > 0) {
+          c.second = (c.first + 1 + pick(0, 15)) % 18;
+          if (c.second == c.scorer) c.second = (c.second + 1) % 18;
+          ++scorerAssists[e.team][c.second];
+        }
+      }
+    }
+    credits.push_back(c);
+  }
+
+  const int gameSeconds =
+      3600 + (byPeriod[0][3] + byPeriod[1][3] > 0 || ending == GameEnding::Shootout ? 300 : 0);
   for (int team = 0; team < 2; ++team) {
     // The rosters belong to the teams, not to the game: drawn from the team's name.
     std::seed_seq teamSeed(teams[team].begin(), teams[team].end());
@@ -64,16 +139,29 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
       const bool goalie = slot >= 18;
       players.SetCell(0, row, name);
       players.SetCell(1, row, teams[team]);
-      players.SetCell(2, row, Position(slot));
-      players.SetCell(3, row, Clock(goalie ? (slot == 18 ? 3600 : 0) : pick(600, 1500)));
-      players.SetCell(4, row, std::to_string(goalie ? 0 : pick(0, 6) / 4));
-      players.SetCell(5, row, std::to_string(goalie ? 0 : pick(0, 5) / 3));
-      players.SetCell(6, row, std::to_string(2 * (pick(0, 9) / 7)));
-      players.SetCell(7, row, std::to_string(goalie ? 0 : pick(-2, 2)));
-      players.SetCell(8, row, goalie ? std::to_string(pick(0, 4)) : std::to_string(pick(0, 9) / 8));
-      players.SetCell(9, row, std::to_string(pick(0, 19) / 18));
-      players.SetCell(10, row, std::to_string(goalie ? pick(15, 40) : pick(0, 6)));
-      players.SetCell(11, row, std::to_string(goalie ? 0 : pick(0, 5)));
+      players.SetCell(2, row, goalie ? "Goalie" : "Player");
+      players.SetCell(3, row, Clock(goalie ? (slot == 18 ? gameSeconds : 0) : pick(600, 1500)));
+      if (goalie) {
+        const bool played = slot == 18;
+        players.SetCell(4, row, "-");
+        players.SetCell(5, row, "0");
+        players.SetCell(6, row, std::to_string(2 * (pick(0, 19) / 18)));
+        players.SetCell(7, row, "-");
+        players.SetCell(8, row, played ? std::to_string(goals[1 - team]) : "0");
+        players.SetCell(9, row, "0");
+        players.SetCell(10, row, played ? std::to_string(shots[1 - team]) : "0");
+        players.SetCell(11, row, "-");
+      } else {
+        const int g = scorerGoals[team][slot];
+        players.SetCell(4, row, std::to_string(g));
+        players.SetCell(5, row, std::to_string(scorerAssists[team][slot]));
+        players.SetCell(6, row, std::to_string(2 * (pick(0, 9) / 7)));
+        players.SetCell(7, row, std::to_string(pick(-2, 2)));
+        players.SetCell(8, row, std::to_string(g > 0 ? pick(0, 9) / 8 : 0));
+        players.SetCell(9, row, std::to_string(g > 0 ? pick(0, 19) / 18 : 0));
+        players.SetCell(10, row, std::to_string(g + pick(0, 5)));
+        players.SetCell(11, row, std::to_string(pick(0, 5)));
+      }
       players.SetCell(12, row, std::to_string(1000 + 37 * slot + 400 * team));
     }
   }
@@ -84,15 +172,11 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
   for (int c = 0; c < 17; ++c) stats.SetCell(c, 0, kTeamStatTitles[static_cast<std::size_t>(c)]);
   stats.SetCell(0, 1, "Home");
   stats.SetCell(0, 2, "Away");
-  int goals[2] = {0, 0};
   for (int team = 0; team < 2; ++team) {
     const int row = 1 + team;
-    int byPeriod[3];
-    for (int& g : byPeriod) g = pick(0, 3);
-    goals[team] = byPeriod[0] + byPeriod[1] + byPeriod[2];
     stats.SetCell(1, row, teams[team]);
     stats.SetCell(2, row, std::to_string(goals[team]));
-    stats.SetCell(3, row, std::to_string(pick(18, 45)));
+    stats.SetCell(3, row, std::to_string(shots[team]));
     stats.SetCell(4, row, std::to_string(pick(0, 9) / 8));
     stats.SetCell(5, row, std::to_string(pick(0, 5)));
     stats.SetCell(6, row, std::to_string(pick(2, 15)));
@@ -101,8 +185,7 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
     stats.SetCell(9, row, std::to_string(pick(5, 30)));
     stats.SetCell(10, row, std::to_string(pick(1, 8)));
     stats.SetCell(11, row, std::to_string(pick(0, 9) / 8));
-    for (int p = 0; p < 3; ++p) stats.SetCell(12 + p, row, std::to_string(byPeriod[p]));
-    stats.SetCell(15, row, "0");
+    for (int p = 0; p < 4; ++p) stats.SetCell(12 + p, row, std::to_string(byPeriod[team][p]));
     stats.SetCell(16, row, std::to_string(pick(0, 3)) + "/" + std::to_string(pick(2, 7)));
   }
 
@@ -112,20 +195,34 @@ GameTables LeagueGameTables(const std::string& home, const std::string& away, st
   for (int c = 0; c < 6; ++c) summary.SetCell(c, 0, summaryTitles[c]);
   (void)summary.ColWidths(4, 100);
   (void)summary.ColWidths(5, 100);
-  const int events = goals[0] + goals[1] + pick(2, 8);
-  summary.RowCount(events + 1);
-  int elapsed = 0;
-  static const char* const kPeriods[] = {"1st", "2nd", "3rd"};
-  for (int e = 1; e <= events; ++e) {
-    elapsed = std::min(3599, elapsed + pick(30, 3600 / (events + 1) * 2));
-    const int team = pick(0, 1);
-    const bool goal = e <= goals[0] + goals[1] && pick(0, 2) > 0;
-    summary.SetCell(0, e, kPeriods[elapsed / 1200]);
-    summary.SetCell(1, e, Clock(elapsed % 1200));
-    summary.SetCell(2, e, goal ? "Goal" : "Penalty");
-    summary.SetCell(3, e, teams[team]);
-    summary.SetCell(4, e, PlayerName(teams[team], pick(0, 17)));
-    summary.SetCell(5, e, goal ? (pick(0, 3) == 0 ? "PP" : "") : "Minor (2 min)");
+  summary.RowCount(static_cast<std::int32_t>(std::max<std::size_t>(events.size(), 1) + 1));
+  static const char* const kPeriods[] = {"1", "2", "3", "1OT", "Shootout"};
+  static const char* const kInfractions[] = {"Hooking", "Tripping", "Slashing", "Roughing", "Holding"};
+  int score[2] = {0, 0};
+  for (std::size_t k = 0; k < events.size(); ++k) {
+    const Event& e = events[k];
+    const Credit& c = credits[std::min(k, credits.size() - 1)];
+    const auto row = static_cast<std::int32_t>(k + 1);
+    summary.SetCell(0, row, kPeriods[e.period]);
+    if (e.period < 4) summary.SetCell(1, row, Clock(e.elapsed));
+    summary.SetCell(3, row, teams[e.team]);
+    summary.SetCell(4, row,
+                    PlayerName(teams[e.team], e.period == 4 ? k % 18 : static_cast<std::size_t>(c.scorer)));
+    if (e.goal) {
+      ++score[e.team];
+      summary.SetCell(2, row,
+                      std::string(e.period < 4 && pick(0, 3) == 0 ? "PPG" : "GOAL") + " (" +
+                          std::to_string(score[0]) + ":" + std::to_string(score[1]) + ")");
+      std::string note = "Unassisted";
+      if (c.first >= 0 && e.period < 4) {
+        note = PlayerName(teams[e.team], c.first);
+        if (c.second >= 0) note += ", " + PlayerName(teams[e.team], c.second);
+      }
+      summary.SetCell(5, row, note);
+    } else {
+      summary.SetCell(2, row, "PEN");
+      summary.SetCell(5, row, std::string(kInfractions[pick(0, 4)]) + " (Minor)");
+    }
   }
 
   TCellTable& rules = t[4];

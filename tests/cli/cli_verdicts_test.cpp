@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -195,6 +198,35 @@ TEST(CliCheck, DetailsNameTheRecordAndBothTexts) {
   EXPECT_EQ(j["differences"][0]["rows"][0]["identity"], "BOS Player 3");
   EXPECT_EQ(j["differences"][0]["rows"][0]["opponent"], "99");
 }
+
+#ifndef _WIN32
+// Entries that are not log files to read are listed with their reason and the rest is checked:
+// a link leading nowhere (listed last, where it once failed the whole folder), a FIFO (which a
+// read would wait on forever), a sub-folder.
+TEST(CliPairs, EntriesThatAreNotFilesAreListedAndTheRestChecked) {
+  test::TempDir dir;
+  const auto g = sim::LeagueGameTables("BOS", "TOR", 51);
+  const std::string a = WriteLog(dir.path(), g, "Anna", kEvening);
+  const std::string b = WriteLog(dir.path(), g, "Boris", sim::ShiftMinutes(kEvening, 1));
+  fs::create_symlink(dir.path() / "gone.log", dir.path() / "zz-dangling.log");
+  ASSERT_EQ(::mkfifo((dir.path() / "pipe.log").c_str(), 0600), 0);
+  fs::create_directory(dir.path() / "folder.log");
+
+  const test::CliOutcome r = RunCli({"check", "--pairs", dir.str()});
+  EXPECT_EQ(r.code, kExitCheckDamaged) << r.err;
+  EXPECT_EQ(LineOf(r.out, a), "NO CHEATS!\t" + a + "\t" + b + "\twarnings 0, errors 0, cheats 0");
+  EXPECT_EQ(LineOf(r.out, "zz-dangling.log")
+                .rfind("UNREADABLE\tzz-dangling.log\tunreadable: a link that leads nowhere", 0),
+            0u)
+      << r.out;
+  EXPECT_EQ(LineOf(r.out, "pipe.log"), "UNREADABLE\tpipe.log\tunreadable: a FIFO, not a log file");
+  EXPECT_EQ(LineOf(r.out, "folder.log"), "UNREADABLE\tfolder.log\tunreadable: a folder, not a log file");
+  EXPECT_EQ(
+      Lines(r.out).back(),
+      "Total: 1 pairs, 1 without cheats, 0 with warnings or errors, 0 with cheats, 0 refused; 0 damaged "
+      "logs, 3 unreadable logs, 0 logs without a pair");
+}
+#endif
 
 TEST(CliExport, RefusesAnEmptyFolderAndCreatesAMissingOne) {
   test::TempDir dir;

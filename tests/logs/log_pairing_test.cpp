@@ -80,5 +80,30 @@ TEST(LogPairing, DamagedAndUnreadableLogsStayOut) {
   EXPECT_EQ(p.unpaired[2].reason, UnpairedReason::Unreadable);
 }
 
+// Hostile folders stay fast and sound: thousands of logs of one matchup that are all alike
+// pair off (each compared only with its neighbours by game end, so a few at the ends of runs
+// may stay alone), and logs with nothing to compare pair with none. Before, every two such logs
+// were listed as candidates first.
+TEST(LogPairing, ManyAlikeOrEmptyLogsOfOneMatchup) {
+  const auto game = sim::LeagueGameTables("BOS", "TOR", 3);
+  std::vector<PairingEntry> alike;
+  for (int i = 0; i < 4000; ++i)
+    alike.push_back(MakePairingEntry(LogOf(game, "User" + std::to_string(i), i * 0.01, i)));
+  Pairing p = PairLogs(alike);
+  EXPECT_GE(p.pairs.size(), 1990u);
+  EXPECT_EQ(2 * p.pairs.size() + p.unpaired.size(), 4000u);
+  for (const UnpairedLog& u : p.unpaired) EXPECT_EQ(u.reason, UnpairedReason::PartnerTaken);
+
+  sim::GameTables blank;
+  for (auto& t : blank) t.RowCount(2);
+  std::vector<PairingEntry> empty;
+  for (int i = 0; i < 4000; ++i)
+    empty.push_back(MakePairingEntry(LogOf(blank, "User" + std::to_string(i), 0, i)));
+  p = PairLogs(empty);
+  EXPECT_TRUE(p.pairs.empty());
+  ASSERT_EQ(p.unpaired.size(), 4000u);
+  EXPECT_EQ(p.unpaired[0].reason, UnpairedReason::NoOtherPlayer);
+}
+
 }  // namespace
 }  // namespace rw

@@ -7,8 +7,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "common/files.h"
+#include "common/paths.h"
 #include "gamelink/game_access.h"
 #include "gamelink/memory_link.h"
+#include "logs/log_writer.h"
 #include "support/fakes.h"
 
 namespace rw {
@@ -408,6 +411,50 @@ TEST(MonitorCommands, ManualSaveNeedsARosterAndReportsSuccessOnlyAfterIt) {
 
   m.WindowClosing({true, 1, 2, 800, 600});
   EXPECT_EQ(m.WindowShown({false, 0, 0, 793, 625}), (WindowPlacement{true, 1, 2, 800, 600}));
+}
+
+}  // namespace
+}  // namespace rw
+
+namespace rw {
+namespace {
+
+// The season report of the player's own logs: written into the scratch folder and opened; a
+// folder without logs is told, and nothing is opened.
+TEST(MonitorCommands, SeasonReportOpensTheIndexOfTheOwnLogs) {
+  Rig rig;
+  rig.monitor.FormCreate();
+  rig.monitor.rt.UserName = "Anna";
+  EXPECT_EQ(rig.monitor.SeasonReport(), "");
+  ASSERT_EQ(rig.ui.messages.size(), 1u);
+  EXPECT_EQ(rig.ui.messages[0].caption, "Season report");
+  EXPECT_TRUE(rig.shell.opened.empty());
+
+  TCellTable stats;
+  stats.ColCount(3);
+  stats.RowCount(3);
+  const char* const cells[3][3] = {{"", "Team", "Goal"}, {"Home", "BOS", "4"}, {"Away", "TOR", "2"}};
+  for (int r = 0; r < 3; ++r) {
+    for (int c = 0; c < 3; ++c) stats.SetCell(c, r, cells[r][c]);
+  }
+  LogContents log;
+  log.User = "Anna";
+  log.HomeAbbr = "BOS";
+  log.AwayAbbr = "TOR";
+  log.GameEndAt = 39'000.5;
+  log.WrittenAt = 39'000.5;
+  log.LogName = "Anna__BOS-TOR.log";
+  TCellTable empty;
+  log.Streams = {empty.SaveCells(), empty.SaveCells(), stats.SaveCells(), empty.SaveCells(),
+                 empty.SaveCells()};
+  const auto bytes = BuildLogBytes(log);
+  ASSERT_TRUE(bytes);
+  ASSERT_TRUE(WriteFileAtomic(JoinSystemPath(rig.monitor.rt.LogFolder, log.LogName), *bytes));
+
+  const std::string index = rig.monitor.SeasonReport();
+  EXPECT_EQ(index, rig.monitor.rt.TempFolder + "Season\\index.html");
+  EXPECT_EQ(rig.shell.opened, std::vector<std::string>{index});
+  EXPECT_TRUE(FileExists(index));
 }
 
 }  // namespace

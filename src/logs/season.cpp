@@ -1,0 +1,504 @@
+#include "logs/season.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "common/paths.h"
+
+namespace rw {
+namespace {
+
+int ColumnOf(const TCellTable& t, std::string_view title) {
+  for (std::int32_t c = 0; c < t.ColCount(); ++c) {
+    if (t.CellView(c, 0) == title) return c;
+  }
+  return -1;
+}
+
+bool ParseInt(std::string_view text, int& value) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return false;
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+  return r.ec == std::errc() && r.ptr == text.data() + text.size();
+}
+
+int IntOr0(std::string_view text) {
+  int v = 0;
+  return ParseInt(text, v) ? v : 0;
+}
+
+// "MM:SS" (minutes may run past 59) as seconds; -1 when it is not a clock.
+int ClockSeconds(std::string_view text) {
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return -1;
+  int m = 0, s = 0;
+  if (!ParseInt(text.substr(0, colon), m) || !ParseInt(text.substr(colon + 1), s) || m < 0 || s < 0 || s > 59)
+    return -1;
+  return m * 60 + s;
+}
+
+std::string Cell(const TCellTable& t, int col, std::int32_t row) {
+  return col < 0 ? std::string() : std::string(t.CellView(col, row));
+}
+
+TeamLine ReadTeamLine(const TCellTable& t, std::int32_t row) {
+  TeamLine line;
+  if (row >= t.RowCount()) return line;
+  line.team = Cell(t, ColumnOf(t, "Team"), row);
+  const int goal = ColumnOf(t, "Goal");
+  line.known = goal >= 0 && ParseInt(t.CellView(goal, row), line.goals) && !line.team.empty();
+  line.shots = IntOr0(Cell(t, ColumnOf(t, "Shot"), row));
+  for (const char* p : {"GP1", "GP2", "GP3", "GOT"}) {
+    const int c = ColumnOf(t, p);
+    if (c >= 0) line.goalsByPeriod.push_back(IntOr0(t.CellView(c, row)));
+  }
+  for (std::int32_t c = 1; c < t.ColCount(); ++c)
+    line.stats.emplace_back(t.CellView(c, 0), t.CellView(c, row));
+  return line;
+}
+
+bool IsGoalKind(std::string_view kind) {
+  for (const char* k : {"GOAL", "PPG", "SHG", "ENG"}) {
+    const std::string_view key(k);
+    if (kind.substr(0, key.size()) == key && (kind.size() == key.size() || kind[key.size()] == ' '))
+      return true;
+  }
+  return false;
+}
+
+// Seconds since the game's start of a summary row's period ("1" to "3", "1OT", ...) and time.
+int GameClock(std::string_view period, std::string_view time) {
+  const int inPeriod = ClockSeconds(time);
+  if (inPeriod < 0) return -1;
+  int p = 0;
+  if (ParseInt(period, p) && p >= 1 && p <= 3) return (p - 1) * 1200 + inPeriod;
+  if (period.size() > 2 && period.substr(period.size() - 2) == "OT" &&
+      ParseInt(period.substr(0, period.size() - 2), p) && p >= 1 && p < 1000)
+    return 3600 + (p - 1) * 300 + inPeriod;
+  return -1;
+}
+
+}  // namespace
+
+const char* EvidenceName(GameEvidence e) {
+  switch (e) {
+    case GameEvidence::Verified:
+      return "verified";
+    case GameEvidence::Disputed:
+      return "disputed";
+    case GameEvidence::OneLog:
+      return "one log";
+    case GameEvidence::Damaged:
+      return "damaged";
+  }
+  return "";
+}
+
+const char* GameEndName(GameEnd e) {
+  return e == GameEnd::Overtime ? "OT" : e == GameEnd::Shootout ? "SO" : "";
+}
+
+const char* LeaderCategoryName(LeaderCategory c) {
+  switch (c) {
+    case LeaderCategory::Goals:
+      return "Goals";
+    case LeaderCategory::Assists:
+      return "Assists";
+    case LeaderCategory::Points:
+      return "Points";
+    case LeaderCategory::PlusMinus:
+      return "+/-";
+    case LeaderCategory::Pim:
+      return "PIM";
+    case LeaderCategory::Shots:
+      return "Shots";
+    case LeaderCategory::SavePct:
+      return "Save %";
+  }
+  return "";
+}
+
+GameSheet ReadGameSheet(const LogTableSet& tables) {
+  GameSheet sheet;
+  const TCellTable& stats = tables[2];
+  sheet.home = ReadTeamLine(stats, 1);
+  sheet.away = ReadTeamLine(stats, 2);
+
+  const TCellTable& p = tables[1];
+  const int name = ColumnOf(p, "Player Name"), team = ColumnOf(p, "Team"), pos = ColumnOf(p, "Pos"),
+            time = ColumnOf(p, "Time"), goal = ColumnOf(p, "Goal"), asst = ColumnOf(p, "Asst"),
+            pims = ColumnOf(p, "PIMS"), pm = ColumnOf(p, "+/-"), ga = ColumnOf(p, "PPG/GA"),
+            shots = ColumnOf(p, "Shoot/SA"), hits = ColumnOf(p, "Hits");
+  for (std::int32_t r = 1; name >= 0 && r < p.RowCount(); ++r) {
+    PlayerLine l;
+    l.name = Cell(p, name, r);
+    if (l.name.empty()) continue;
+    l.team = Cell(p, team, r);
+    const std::string position = Cell(p, pos, r);
+    l.goalie = position == "Goalie" || position == "G";
+    l.seconds = std::max(0, ClockSeconds(Cell(p, time, r)));
+    l.assists = IntOr0(Cell(p, asst, r));
+    l.pim = IntOr0(Cell(p, pims, r));
+    if (l.goalie) {
+      l.goalsAgainst = IntOr0(Cell(p, ga, r));
+      l.shotsAgainst = IntOr0(Cell(p, shots, r));
+    } else {
+      l.goals = IntOr0(Cell(p, goal, r));
+      l.plusMinus = IntOr0(Cell(p, pm, r));
+      l.shots = IntOr0(Cell(p, shots, r));
+      l.hits = IntOr0(Cell(p, hits, r));
+    }
+    sheet.players.push_back(std::move(l));
+  }
+
+  const TCellTable& s = tables[3];
+  const int period = ColumnOf(s, "Period"), at = ColumnOf(s, "Time"), kind = ColumnOf(s, "Goal/Penalty"),
+            who = ColumnOf(s, "Team"), player = ColumnOf(s, "Player Name"), note = ColumnOf(s, "Note");
+  int score[2] = {0, 0};
+  bool overtime = false;
+  for (std::int32_t r = 1; period >= 0 && r < s.RowCount(); ++r) {
+    GameEvent e{Cell(s, period, r), Cell(s, at, r),     Cell(s, kind, r),
+                Cell(s, who, r),    Cell(s, player, r), Cell(s, note, r)};
+    if (e.period.empty() && e.kind.empty()) continue;
+    const bool shootout = e.period == "Shootout";
+    if (e.period.size() > 2 && e.period.substr(e.period.size() - 2) == "OT") overtime = true;
+    e.goal = IsGoalKind(e.kind);
+    const int side = e.team == sheet.home.team ? 0 : e.team == sheet.away.team ? 1 : -1;
+    if (e.goal && side >= 0) {
+      ++score[side];
+      if (shootout) ++(side == 0 ? sheet.shootoutHome : sheet.shootoutAway);
+    }
+    e.homeScore = score[0];
+    e.awayScore = score[1];
+    e.clockSeconds = shootout ? -1 : GameClock(e.period, e.time);
+    if (shootout) sheet.end = GameEnd::Shootout;
+    sheet.events.push_back(std::move(e));
+  }
+  if (sheet.end != GameEnd::Shootout &&
+      (overtime || (sheet.home.goalsByPeriod.size() > 3 &&
+                    sheet.home.goalsByPeriod[3] + sheet.away.goalsByPeriod[3] > 0)))
+    sheet.end = GameEnd::Overtime;
+  return sheet;
+}
+
+namespace {
+
+// Letters, digits, "-" and "_" as they are, every other byte as "~" and two hex digits: two
+// names that differ still give two file names, on any file system and in a link.
+std::string PageSafe(std::string_view name) {
+  static const char* const hex = "0123456789abcdef";
+  std::string safe;
+  for (const unsigned char c : name) {
+    if (c < 128 && (std::isalnum(c) || c == '-' || c == '_')) {
+      safe += static_cast<char>(c);
+    } else {
+      safe += '~';
+      safe += hex[c >> 4];
+      safe += hex[c & 15];
+    }
+  }
+  return safe;
+}
+
+}  // namespace
+
+std::string GamePageName(const std::string& logPath) {
+  std::string name = FileNameOf(logPath);
+  if (name.size() > 4 && name.substr(name.size() - 4) == ".log") name.resize(name.size() - 4);
+  return "game-" + PageSafe(name) + ".html";
+}
+
+std::string TeamPageName(const std::string& team) {
+  return "team-" + PageSafe(team) + ".html";
+}
+
+namespace {
+
+// A copied log: the same user's log of the same game, whole, cell for cell.
+struct CopyKey {
+  std::string user, home, away;
+  double writtenAt, gameEndAt;
+  std::uint64_t content;
+  bool operator<(const CopyKey& o) const {
+    return std::tie(user, home, away, writtenAt, gameEndAt, content) <
+           std::tie(o.user, o.home, o.away, o.writtenAt, o.gameEndAt, o.content);
+  }
+};
+
+std::uint64_t Digest(const ContentFingerprint& f) {
+  std::uint64_t h = 1469598103934665603ull;
+  f.ForEach([&](std::uint64_t place, std::uint32_t hash) {
+    h = (h ^ place) * 1099511628211ull;
+    h = (h ^ hash) * 1099511628211ull;
+  });
+  return h ^ f.Cells();
+}
+
+// The check's report is not shown here: only its counters and differences are used.
+class ReportLocale : public ILocale {
+ public:
+  char DecimalSeparator() override { return '.'; }
+  std::string FormatDateTime(const LocalDateTime& t) override {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
+    return buf;
+  }
+};
+
+class SeasonBuilder {
+ public:
+  SeasonBuilder(const SeasonOptions& o, Season& s) : o_(o), s_(s) {}
+
+  void AddGame(SeasonGame g, const GameSheet& sheet, const LogCheckResult* check) {
+    g.home = sheet.home.team.empty() ? g.home : sheet.home.team;
+    g.away = sheet.away.team.empty() ? g.away : sheet.away.team;
+    g.homeLine = sheet.home;
+    g.awayLine = sheet.away;
+    g.end = sheet.end;
+    g.scoreKnown = sheet.home.known && sheet.away.known;
+    if (g.scoreKnown) {
+      g.homeGoals = sheet.home.goals;
+      g.awayGoals = sheet.away.goals;
+      if (g.homeGoals == g.awayGoals && sheet.end == GameEnd::Shootout &&
+          sheet.shootoutHome != sheet.shootoutAway)
+        ++(sheet.shootoutHome > sheet.shootoutAway ? g.homeGoals : g.awayGoals);
+      g.decided = g.homeGoals != g.awayGoals;
+    }
+    g.counted = g.decided && (g.evidence == GameEvidence::Verified || o_.countAll);
+    g.page = GamePageName(g.logs.front());
+    if (g.counted) Count(g, sheet);
+    if (o_.keepLines) g.players = sheet.players;
+    if (o_.onGame) o_.onGame(g, sheet, check);
+    g.homeLine.stats.clear();  // kept only for the moment of the page
+    g.awayLine.stats.clear();
+    s_.games.push_back(std::move(g));
+  }
+
+  void Finish() {
+    for (auto& [team, st] : standings_) s_.standings.push_back(st);
+    std::sort(s_.standings.begin(), s_.standings.end(), [](const Standing& a, const Standing& b) {
+      return std::make_tuple(-a.pts, -a.w, -a.Diff(), -a.gf, a.team) <
+             std::make_tuple(-b.pts, -b.w, -b.Diff(), -b.gf, b.team);
+    });
+    for (auto& [key, p] : players_) s_.players.push_back(std::move(p));
+    std::stable_sort(s_.games.begin(), s_.games.end(), [](const SeasonGame& a, const SeasonGame& b) {
+      return std::tie(a.gameEndAt, a.logs.front()) < std::tie(b.gameEndAt, b.logs.front());
+    });
+  }
+
+ private:
+  void Count(const SeasonGame& g, const GameSheet& sheet) {
+    const bool homeWon = g.homeGoals > g.awayGoals;
+    for (const auto& [team, gf, ga, won] : {std::tuple{g.home, g.homeGoals, g.awayGoals, homeWon},
+                                            std::tuple{g.away, g.awayGoals, g.homeGoals, !homeWon}}) {
+      Standing& st = standings_[team];
+      st.team = team;
+      ++st.gp;
+      st.gf += gf;
+      st.ga += ga;
+      if (won) {
+        ++st.w;
+        st.pts += s_.points.win;
+      } else if (g.end != GameEnd::Regulation) {
+        ++st.otl;
+        st.pts += s_.points.overtimeLoss;
+      } else {
+        ++st.l;
+        st.pts += s_.points.loss;
+      }
+    }
+    for (const PlayerLine& l : sheet.players) {
+      if (!l.Played()) continue;
+      PlayerTotals& t = players_[{l.team, l.name}];
+      t.name = l.name;
+      t.team = l.team;
+      t.goalie = t.goalie || l.goalie;
+      ++t.gp;
+      t.goals += l.goals;
+      t.assists += l.assists;
+      t.pim += l.pim;
+      t.plusMinus += l.plusMinus;
+      t.shots += l.shots;
+      t.goalsAgainst += l.goalsAgainst;
+      t.shotsAgainst += l.shotsAgainst;
+    }
+  }
+
+  const SeasonOptions& o_;
+  Season& s_;
+  std::map<std::string, Standing> standings_;
+  std::map<std::pair<std::string, std::string>, PlayerTotals> players_;
+};
+
+void Tell(const SeasonOptions& o, const char* stage, std::size_t done, std::size_t total) {
+  if (o.progress) o.progress(stage, done, total);
+}
+
+}  // namespace
+
+Result<Season> BuildSeason(const std::string& folder, const SeasonOptions& options) {
+  auto listed = ListLogFolder(folder);
+  if (!listed) return listed.error();
+  if (listed->empty()) return MakeError(ErrorCode::NotFound, "no log (*.log) in the folder");
+  Season season;
+  season.points = options.points;
+  season.minGoalieGames = options.minGoalieGames;
+  season.countAll = options.countAll;
+  season.logCount = listed->size();
+
+  // Read once for pairing; copies of a log drop out here and are named with the game they copy.
+  std::vector<PairingEntry> logs;
+  std::vector<std::vector<std::string>> copiesOf;
+  std::map<CopyKey, std::size_t> seen;
+  for (std::size_t i = 0; i < listed->size(); ++i) {
+    if (i % 500 == 0) Tell(options, "reading", i, listed->size());
+    PairingEntry e = ReadPairingEntry((*listed)[i]);
+    if (e.Readable() && !e.Damaged()) {
+      const CopyKey key{e.header.User,      e.header.HomeAbbr,  e.header.AwayAbbr,
+                        e.header.WrittenAt, e.header.GameEndAt, Digest(e.content)};
+      const auto [it, fresh] = seen.emplace(key, logs.size());
+      if (!fresh) {
+        copiesOf[it->second].push_back(e.path);
+        continue;
+      }
+    }
+    logs.push_back(std::move(e));
+    copiesOf.emplace_back();
+  }
+  seen.clear();
+  Tell(options, "reading", listed->size(), listed->size());
+  listed->clear();
+  listed->shrink_to_fit();
+  const Pairing pairing = PairLogs(logs);
+
+  SeasonBuilder builder(options, season);
+  const std::size_t work = pairing.pairs.size() + pairing.unpaired.size();
+  std::size_t done = 0;
+  auto gameOf = [&](std::initializer_list<std::size_t> members) {
+    SeasonGame g;
+    const TLogHeader& h = logs[*members.begin()].header;
+    g.home = h.HomeAbbr;
+    g.away = h.AwayAbbr;
+    g.gameEndAt = h.GameEndAt;
+    for (const std::size_t m : members) {
+      g.logs.push_back(logs[m].path);
+      g.users.push_back(logs[m].header.User);
+      for (const auto& c : copiesOf[m]) g.copies.push_back(c);
+    }
+    return g;
+  };
+  for (const LogPair& pair : pairing.pairs) {
+    if (++done % 500 == 0) Tell(options, "checking", done, work);
+    SilentUi ui;
+    ReportLocale locale;
+    LogTableSet own, opponent;
+    const LogCheckResult r = CheckPairedLogs(logs[pair.own].path, logs[pair.opponent].path, ui, locale,
+                                             options.text, own, opponent);
+    SeasonGame g = gameOf({pair.own, pair.opponent});
+    if (r.cheats > 0) {
+      g.evidence = GameEvidence::Disputed;
+      g.evidenceText = "ALARM CHEATS!!!!";
+      static const char* const kTableNames[kLogTableCount] = {"Roster", "Players", "Teams", "Summary",
+                                                              "Rules"};
+      for (const ColumnDifference& d : r.differences)
+        g.cheatColumns.push_back(std::string(kTableNames[d.table]) + ": " + d.title);
+    } else if (r.verdict == LogCheckVerdict::NoCheats && r.outcome == LogCheckOutcome::Report) {
+      g.evidence = GameEvidence::Verified;
+      g.evidenceText = "NO CHEATS!";
+      if (r.warnings + r.errors > 0)
+        g.evidenceText +=
+            " (" + std::to_string(r.warnings) + " warnings, " + std::to_string(r.errors) + " errors)";
+    } else {
+      g.evidence = GameEvidence::Disputed;
+      g.evidenceText = "the check was refused: " + r.refusal;
+    }
+    builder.AddGame(std::move(g), ReadGameSheet(own), &r);
+  }
+  // A damaged log that is the only other log of an unpaired game belongs to that game.
+  std::vector<bool> claimed(logs.size(), false);
+  for (const UnpairedLog& u : pairing.unpaired) {
+    if (u.reason == UnpairedReason::PartnerDamaged && !claimed[u.closest]) claimed[u.closest] = true;
+  }
+  std::vector<bool> joined(logs.size(), false);
+  for (const UnpairedLog& u : pairing.unpaired) {
+    if (++done % 500 == 0) Tell(options, "checking", done, work);
+    const PairingEntry& log = logs[u.log];
+    if (u.reason == UnpairedReason::Unreadable) {
+      season.unreadable.push_back({log.path, log.load ? std::string() : log.load.error().Describe()});
+      continue;
+    }
+    if (u.reason == UnpairedReason::Damaged) ++season.damagedLogs;
+    if (u.reason == UnpairedReason::Damaged && claimed[u.log]) continue;  // shown with its game
+    LogTableSet tables;
+    TLogHeader header;
+    (void)ReadLogQuietly(log.path, header, tables);
+    const bool withDamaged = u.reason == UnpairedReason::PartnerDamaged && !joined[u.closest];
+    SeasonGame g = withDamaged ? gameOf({u.log, u.closest}) : gameOf({u.log});
+    if (withDamaged) joined[u.closest] = true;
+    if (u.reason == UnpairedReason::Damaged) {
+      g.evidence = GameEvidence::Damaged;
+      g.evidenceText = "damaged: " + log.load.error().Describe() + "; shown as far as it loaded";
+    } else if (withDamaged) {
+      g.evidence = GameEvidence::Damaged;
+      g.evidenceText = "the other log is damaged: " + logs[u.closest].load.error().Describe();
+    } else {
+      g.evidence = GameEvidence::OneLog;
+      g.evidenceText = UnpairedReasonText(u, logs);
+    }
+    builder.AddGame(std::move(g), ReadGameSheet(tables), nullptr);
+  }
+  Tell(options, "checking", work, work);
+  builder.Finish();
+  return season;
+}
+
+std::vector<const PlayerTotals*> Leaders(const Season& season, LeaderCategory c, std::size_t limit) {
+  std::vector<const PlayerTotals*> list;
+  for (const PlayerTotals& p : season.players) {
+    if (c == LeaderCategory::SavePct ? p.goalie && p.gp >= season.minGoalieGames && p.shotsAgainst > 0
+                                     : !p.goalie)
+      list.push_back(&p);
+  }
+  auto value = [c](const PlayerTotals& p) -> double {
+    switch (c) {
+      case LeaderCategory::Goals:
+        return p.goals;
+      case LeaderCategory::Assists:
+        return p.assists;
+      case LeaderCategory::Points:
+        return p.Points();
+      case LeaderCategory::PlusMinus:
+        return p.plusMinus;
+      case LeaderCategory::Pim:
+        return p.pim;
+      case LeaderCategory::Shots:
+        return p.shots;
+      case LeaderCategory::SavePct:
+        return p.SavePct();
+    }
+    return 0;
+  };
+  std::stable_sort(list.begin(), list.end(), [&](const PlayerTotals* a, const PlayerTotals* b) {
+    const double va = value(*a), vb = value(*b);
+    if (va != vb) return va > vb;
+    if (c == LeaderCategory::SavePct) {
+      if (a->shotsAgainst != b->shotsAgainst) return a->shotsAgainst > b->shotsAgainst;
+    } else if (a->gp != b->gp) {
+      return a->gp < b->gp;
+    }
+    return std::tie(a->name, a->team) < std::tie(b->name, b->team);
+  });
+  if (limit > 0 && list.size() > limit) list.resize(limit);
+  return list;
+}
+
+}  // namespace rw
