@@ -146,7 +146,7 @@ void WriteText(const fs::path& path, const std::string& text) {
 }
 
 // A Wine prefix: the registry files, drive_c (and drive_c2 for D:, a folder whose name extends
-// C:'s), and the game's executable in each.
+// C:'s; drive_c3, behind no drive), and the game's executable in each.
 struct Prefix {
   fs::path root;
   Prefix(const fs::path& at, const std::string& systemValues, const std::string& userValues) : root(at) {
@@ -157,6 +157,7 @@ struct Prefix {
     WriteText(root / "user.reg", "WINE REGISTRY Version 2\n[Control Panel\\\\International] 1\n" + userValues);
     WriteText(root / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe", "MZ" + std::string(kPage, 'c'));
     WriteText(root / "drive_c2" / "Game" / "nhl2007.exe", "MZ" + std::string(kPage, 'd'));
+    WriteText(root / "drive_c3" / "nhl2007.exe", "MZ" + std::string(kPage, 'x'));  // behind no drive
     fs::create_directories(root / "dosdevices");
     fs::create_directory_symlink("../drive_c", root / "dosdevices" / "c:");
     fs::create_directory_symlink("../drive_c2", root / "dosdevices" / "d:");
@@ -280,7 +281,8 @@ TEST_F(WineLinkTest, ExecutablePathFromTheMemoryMap) {
       {"nhl2007.exe", prefix.root / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe", "C:\\Games\\NHL 07\\nhl2007.exe"},
       {"nhl2007.exe", prefix.root / "drive_c2" / "Game" / "nhl2007.exe", "D:\\Game\\nhl2007.exe"},
       {"E:\\Other\\nhl2007.exe  ", prefix.root / "drive_c2" / "Game" / "nhl2007.exe", "E:\\Other\\nhl2007.exe"},
-      {"nhl2007.exe", "", std::nullopt},  // nothing mapped there
+      {"nhl2007.exe", prefix.root / "drive_c3" / "nhl2007.exe", std::nullopt},  // no drive leads there
+      {"nhl2007.exe", "", std::nullopt},                                         // nothing mapped there
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.image.string());
