@@ -244,21 +244,22 @@ TEST(Boundaries, PrefixDecimalSeparator) {
   }
 }
 
-// Two logs of the opponent equally alike to the own log (he sent it twice, saved a second
-// apart): the one whose game ended nearer in time (whole half-hours of time-zone difference
+// Two logs of the opponent equally alike to the own log (he sent it twice, his clock set anew
+// between): the one whose game ended nearer in time (whole half-hours of time-zone difference
 // allowed for) wins, even where it comes later in file order; when that too is equal, the first
 // in file order.
 TEST(Boundaries, PairingTiesGoToTheNearerGameEndThenToFileOrder) {
   const struct {
     const char* what;
-    int minutes[2];  // each copy's game end after the own log's
+    int minutes[2];  // each copy's game end after the own log's (its name's time stamp)
     int partner;     // which copy pairs
   } cases[] = {
       {"a minute after beats two minutes before", {-2, 1}, 1},
       {"a half-hour and a minute away beats two minutes", {2, 31}, 1},
       {"an hour and a minute away beats two minutes", {61, 2}, 0},
-      {"equally near: file order", {1, 1}, 0},
-      {"equally near across a time zone: file order", {1, 61}, 0},
+      {"equally near: file order", {1, -1}, 1},
+      {"equally near across a time zone: file order", {61, -1}, 1},
+      {"equally near across a time zone, the other way: file order", {-61, 1}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -269,8 +270,7 @@ TEST(Boundaries, PairingTiesGoToTheNearerGameEndThenToFileOrder) {
     WriteFile(dir.path() / own.LogName, *BuildLogBytes(own));
     std::string names[2];
     for (int k = 0; k < 2; ++k) {
-      // Written 1 and 2 seconds after the game end: names apart even when the game ends are not.
-      const LogContents copy = sim::LeagueLog(game, "Boris", "BOS", "TOR", sim::ShiftMinutes(end, c.minutes[k]), k + 1);
+      const LogContents copy = sim::LeagueLog(game, "Boris", "BOS", "TOR", sim::ShiftMinutes(end, c.minutes[k]));
       names[k] = copy.LogName;
       WriteFile(dir.path() / names[k], *BuildLogBytes(copy));
     }
