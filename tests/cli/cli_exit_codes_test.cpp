@@ -34,7 +34,8 @@ struct Folder {
   // `user`'s log of the league game `seed`, after `edit` changed its tables; saved under the
   // writer's name or `rename`. Returns the path.
   std::string Log(std::uint64_t seed, const std::string& user, int minutes,
-                  const std::function<void(sim::GameTables&)>& edit = {}, const std::string& rename = "") const {
+                  const std::function<void(sim::GameTables&)>& edit = {},
+                  const std::string& rename = "") const {
     auto game = sim::LeagueGameTables("BOS", "TOR", seed);
     if (edit) edit(game);
     const LogContents c = sim::LeagueLog(game, user, "BOS", "TOR", sim::ShiftMinutes(kEvening, minutes));
@@ -155,9 +156,11 @@ TEST(CliExitCodes, CheckOfTwoLogs) {
          auto bytes = BuildLogBytes(c);
          const std::string opp = (f.dir / c.LogName).string();
          std::ofstream(opp, std::ios::binary)
-             .write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
+             .write(reinterpret_cast<const char*>(bytes->data()),
+                    static_cast<std::streamsize>(bytes->size()));
          return std::array<std::string, 3>{
-             f.Log(1, "Anna", 0), opp, "Warning! You can not check this logs, because teams name not equals."};
+             f.Log(1, "Anna", 0), opp,
+             "Warning! You can not check this logs, because teams name not equals."};
        },
        kExitCheckRefused, ""},
       {"refused: a file that is not a log",
@@ -213,8 +216,8 @@ TEST(CliExitCodes, CheckPairsOfAFolder) {
   const Case cases[] = {
       {"a clean pair",
        [&](const Folder& f) {
-         return std::vector<std::pair<std::string, std::string>>{
-             {"NO CHEATS!", name(f.Log(1, "Anna", 0))}, {"", name(f.Log(1, "Boris", 1))}};
+         return std::vector<std::pair<std::string, std::string>>{{"NO CHEATS!", name(f.Log(1, "Anna", 0))},
+                                                                 {"", name(f.Log(1, "Boris", 1))}};
        },
        kExitOk, ""},
       {"warnings only",
@@ -258,12 +261,14 @@ TEST(CliExitCodes, CheckPairsOfAFolder) {
        [&](const Folder& f) {
          f.Log(1, "Anna", 0);
          f.Log(1, "Boris", 1);
-         return std::vector<std::pair<std::string, std::string>>{{"UNREADABLE", name(f.NotALog("notes.log"))}};
+         return std::vector<std::pair<std::string, std::string>>{
+             {"UNREADABLE", name(f.NotALog("notes.log"))}};
        },
        kExitCheckDamaged, ""},
       {"only a file that is not a log",
        [&](const Folder& f) {
-         return std::vector<std::pair<std::string, std::string>>{{"UNREADABLE", name(f.NotALog("notes.log"))}};
+         return std::vector<std::pair<std::string, std::string>>{
+             {"UNREADABLE", name(f.NotALog("notes.log"))}};
        },
        kExitCheckDamaged, ""},
       {"cheats beat a damaged and an unreadable log",
@@ -275,7 +280,8 @@ TEST(CliExitCodes, CheckPairsOfAFolder) {
              {"ALARM CHEATS!!!!", name(f.Log(1, "Boris", 1, Tamper))}};
        },
        kExitCheckCheats, ""},
-      {"no pair at all", [&](const Folder& f) {
+      {"no pair at all",
+       [&](const Folder& f) {
          return std::vector<std::pair<std::string, std::string>>{{"UNPAIRED", name(f.Log(1, "Anna", 0))}};
        },
        kExitFailed, "check: no pairs of logs found in "},

@@ -48,7 +48,7 @@ TEST(Boundaries, LogSizesAroundTheHeaderAndTheEnd) {
   const std::int64_t n = static_cast<std::int64_t>(full.size());
   const struct {
     std::int64_t size;
-    bool headerRead;  // the header decoded (Version set)
+    bool headerRead;                // the header decoded (Version set)
     std::optional<ErrorCode> code;  // none: the log loads whole
     std::int64_t offset;
     const char* message;  // a part of the error's text
@@ -74,8 +74,8 @@ TEST(Boundaries, LogSizesAroundTheHeaderAndTheEnd) {
     std::array<TCellTable, kLogTableCount> t;
     TLogHeader header;
     test::FakeUi ui;
-    const Status st = EnCoding(LogCaller::LogCheckWindow, path, {&t[0], &t[1], &t[2], &t[3], &t[4]}, header,
-                               nullptr, ui);
+    const Status st =
+        EnCoding(LogCaller::LogCheckWindow, path, {&t[0], &t[1], &t[2], &t[3], &t[4]}, header, nullptr, ui);
     EXPECT_EQ(header.Version == kLogFormatVersion, c.headerRead);
     EXPECT_EQ(header.User, c.headerRead ? "Anna" : "");
     if (!c.code) {
@@ -208,18 +208,19 @@ TEST(Boundaries, WineRegistryEscapes) {
       {"\\v", "\v"},
       {"\\\\", "\\"},
       {"\\\"", "\""},
-      {"\\q", "q"},                     // an unknown escape stands for its letter
-      {"\\x", "x"},                     // \x without digits
-      {"\\x4", "\x04"},                 // one digit
-      {"\\x41g", "Ag"},                 // two, then a letter that is no digit
-      {"\\x0041", "A"},                 // four
-      {"\\x00411", "A1"},               // a fifth digit is a character of its own
-      {"\\x7f\\x80", "\x7F\xC2\x80"},   // the last ASCII character and the first beyond it
-      {"\\0", std::string(1, '\0')},    // octal, one digit
-      {"\\101", "A"},                   // three digits
-      {"\\1011", "A1"},                 // a fourth is a character of its own
-      {"\\18", std::string("\x01" "8")},  // 8 is no octal digit
-      {"\\377", "\xC3\xBF"},            // the largest three-digit octal: U+00FF
+      {"\\q", "q"},                    // an unknown escape stands for its letter
+      {"\\x", "x"},                    // \x without digits
+      {"\\x4", "\x04"},                // one digit
+      {"\\x41g", "Ag"},                // two, then a letter that is no digit
+      {"\\x0041", "A"},                // four
+      {"\\x00411", "A1"},              // a fifth digit is a character of its own
+      {"\\x7f\\x80", "\x7F\xC2\x80"},  // the last ASCII character and the first beyond it
+      {"\\0", std::string(1, '\0')},   // octal, one digit
+      {"\\101", "A"},                  // three digits
+      {"\\1011", "A1"},                // a fourth is a character of its own
+      {"\\18", std::string("\x01"
+                           "8")},  // 8 is no octal digit
+      {"\\377", "\xC3\xBF"},       // the largest three-digit octal: U+00FF
   };
   for (const auto& [escaped, text] : cases) {
     const std::string file = std::string("WINE REGISTRY Version 2\n[Key] 1\n\"v\"=\"") + escaped + "\"\n";
@@ -270,7 +271,8 @@ TEST(Boundaries, PairingTiesGoToTheNearerGameEndThenToFileOrder) {
     WriteFile(dir.path() / own.LogName, *BuildLogBytes(own));
     std::string names[2];
     for (int k = 0; k < 2; ++k) {
-      const LogContents copy = sim::LeagueLog(game, "Boris", "BOS", "TOR", sim::ShiftMinutes(end, c.minutes[k]));
+      const LogContents copy =
+          sim::LeagueLog(game, "Boris", "BOS", "TOR", sim::ShiftMinutes(end, c.minutes[k]));
       names[k] = copy.LogName;
       WriteFile(dir.path() / names[k], *BuildLogBytes(copy));
     }
@@ -279,7 +281,8 @@ TEST(Boundaries, PairingTiesGoToTheNearerGameEndThenToFileOrder) {
     std::istringstream lines(r.out);
     std::string first;
     std::getline(lines, first);
-    EXPECT_EQ(first, "NO CHEATS!\t" + own.LogName + "\t" + names[c.partner] + "\twarnings 0, errors 0, cheats 0")
+    EXPECT_EQ(first,
+              "NO CHEATS!\t" + own.LogName + "\t" + names[c.partner] + "\twarnings 0, errors 0, cheats 0")
         << r.out;
   }
 }

@@ -32,19 +32,27 @@ struct PageCase {
 
 const PageCase kPages[] = {
     {874, "\xCA\xC1\xAA\xD2\xC2 \xE3\xA8\xB4\xD5",
-     "\xE0\xB8\xAA\xE0\xB8\xA1\xE0\xB8\x8A\xE0\xB8\xB2\xE0\xB8\xA2 \xE0\xB9\x83\xE0\xB8\x88\xE0\xB8\x94\xE0\xB8"
+     "\xE0\xB8\xAA\xE0\xB8\xA1\xE0\xB8\x8A\xE0\xB8\xB2\xE0\xB8\xA2 "
+     "\xE0\xB9\x83\xE0\xB8\x88\xE0\xB8\x94\xE0\xB8"
      "\xB5",
      222},  // สมชาย ใจดี
-    {1250, "\xA3ukasz \x8A\x9D" "astn\xFD \xD5rs", "\xC5\x81ukasz \xC5\xA0\xC5\xA5" "astn\xC3\xBD \xC5\x90rs",
+    {1250,
+     "\xA3ukasz \x8A\x9D"
+     "astn\xFD \xD5rs",
+     "\xC5\x81ukasz \xC5\xA0\xC5\xA5"
+     "astn\xC3\xBD \xC5\x90rs",
      238},  // Łukasz Šťastný Őrs
     {1251, "\xA8\xE6\xE8\xEA\xEE\xE2 \xD9\xF3\xEA\xE0",
-     "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xB2 \xD0\xA9\xD1\x83\xD0\xBA\xD0\xB0", 204},  // Ёжиков Щука
+     "\xD0\x81\xD0\xB6\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xB2 \xD0\xA9\xD1\x83\xD0\xBA\xD0\xB0",
+     204},  // Ёжиков Щука
     {1252, "J\xE1gr \xC5str\xF6m \x80", "J\xC3\xA1gr \xC3\x85str\xC3\xB6m \xE2\x82\xAC", 0},  // Jágr Åström €
     {1253, "\xD9\xEC\xDD\xE3\xE1 \xD8", "\xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 \xCE\xA8", 161},  // Ωμέγα Ψ
-    {1254, "\xDE\xFCk\xFCr \xD0\xDD\xFD", "\xC5\x9E\xC3\xBCk\xC3\xBCr \xC4\x9E\xC4\xB0\xC4\xB1", 162},  // Şükür Ğİı
+    {1254, "\xDE\xFCk\xFCr \xD0\xDD\xFD", "\xC5\x9E\xC3\xBCk\xC3\xBCr \xC4\x9E\xC4\xB0\xC4\xB1",
+     162},                                                                                  // Şükür Ğİı
     {1255, "\xF9\xEC\xE5\xED \xA4", "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xE2\x82\xAA", 177},  // שלום ₪
     {1256, "\xD3\xDA\xED\xCF \x98", "\xD8\xB3\xD8\xB9\xD9\x8A\xD8\xAF \xDA\xA9", 178},      // سعيد ک
-    {1257, "\xD0ilut\xEB \xC0\xFEuolas", "\xC5\xA0ilut\xC4\x97 \xC4\x84\xC5\xBEuolas", 186},  // Šilutė Ąžuolas
+    {1257, "\xD0ilut\xEB \xC0\xFEuolas", "\xC5\xA0ilut\xC4\x97 \xC4\x84\xC5\xBEuolas",
+     186},  // Šilutė Ąžuolas
     {1258, "\xD0\xF4ng \xDD\xF5n \xFE a\xDE", "\xC4\x90\xC3\xB4ng \xC6\xAF\xC6\xA1n \xE2\x82\xAB a\xCC\x83",
      163},  // Đông Ươn ₫ ã (a combining tilde)
 };
@@ -162,7 +170,7 @@ TEST(CodePages, EveryPageThroughEveryConversion) {
 
 // Windows ANSI code pages beyond the single-byte ones have web names too; others have none.
 TEST(CodePages, HtmlCharsetOfOtherCodePages) {
-  const std::pair<int, const char*> cases[] = {{932, "shift_jis"}, {936, "gbk"},  {949, "euc-kr"},
+  const std::pair<int, const char*> cases[] = {{932, "shift_jis"}, {936, "gbk"},     {949, "euc-kr"},
                                                {950, "big5"},      {65001, "utf-8"}, {1259, ""},
                                                {873, ""},          {437, ""},        {0, ""}};
   for (const auto& [cp, name] : cases) EXPECT_EQ(HtmlCharset(cp), name) << cp;
@@ -217,7 +225,9 @@ TEST(CodePages, MalformedUtf8AtTheEdges) {
       {"byte FF", "\xFF"},
       {"cut after two of three", "\xE2\x82"},
       {"cut after three of four", "\xF4\x8F\xBF"},
-      {"continuation missing", "\xC3" "A"},
+      {"continuation missing",
+       "\xC3"
+       "A"},
   };
   for (const auto& [what, bytes] : cases) {
     SCOPED_TRACE(what);
@@ -235,10 +245,12 @@ TEST(CodePages, MalformedUtf8AtTheEdges) {
 // Wine's registry files write characters beyond the BMP as surrogate pairs of \x escapes.
 TEST(CodePages, WineRegistryTextsAtTheEdgesOfUnicode) {
   const std::pair<const char*, std::string> cases[] = {
-      {"\\xdbff\\xdfff", "\xF4\x8F\xBF\xBF"},       // U+10FFFF
-      {"\\xd800\\xdc00", "\xF0\x90\x80\x80"},       // U+10000
-      {"\\xdfff", "\xEF\xBF\xBD"},                  // a lone low surrogate: U+FFFD
-      {"\\xd800x", "\xEF\xBF\xBD" "x"},             // a high one without its pair
+      {"\\xdbff\\xdfff", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {"\\xd800\\xdc00", "\xF0\x90\x80\x80"},  // U+10000
+      {"\\xdfff", "\xEF\xBF\xBD"},             // a lone low surrogate: U+FFFD
+      {"\\xd800x",
+       "\xEF\xBF\xBD"
+       "x"},                                           // a high one without its pair
       {"\\xdc00\\xd800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
       {"\\xffff", "\xEF\xBF\xBF"},
   };

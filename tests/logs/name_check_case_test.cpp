@@ -29,8 +29,8 @@ TEST(NameCheckCase, OnlyAsciiLettersFold) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     test::TempDir dir;
-    test::WriteBytes(dir.path() / c.file, test::BuildOrDie(test::ContentsFor("Player1", c.stored,
-                                                                              test::SampleTables())));
+    test::WriteBytes(dir.path() / c.file,
+                     test::BuildOrDie(test::ContentsFor("Player1", c.stored, test::SampleTables())));
     test::WriteBytes(dir.path() / oppName,
                      test::BuildOrDie(test::ContentsFor("Player2", oppName, test::SampleTables())));
     LogCheckState state;

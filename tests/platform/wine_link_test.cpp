@@ -60,7 +60,8 @@ std::uint8_t DataByte(std::size_t k) {
                     MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
   if (data == MAP_FAILED) _exit(4);
   for (std::size_t k = 0; k < kPage; ++k) static_cast<std::uint8_t*>(data)[k] = DataByte(k);
-  if (const char* u = std::getenv("RW_STAND_IN_UNDUMPABLE"); u && *u == '1') prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+  if (const char* u = std::getenv("RW_STAND_IN_UNDUMPABLE"); u && *u == '1')
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
   if (write(1, "ready\n", 6) != 6) _exit(5);
   char c;
   while (read(0, &c, 1) > 0) {
@@ -79,7 +80,8 @@ struct StandInSpec {
   std::string prefix;       // WINEPREFIX of the stand-in; empty: none
   std::string image;        // a file mapped at the image base; empty: nothing there
   bool undumpable = false;  // the kernel refuses others to read it
-  std::string program;      // a copy of this binary to run (its name is the process's executable); empty: this one
+  std::string
+      program;  // a copy of this binary to run (its name is the process's executable); empty: this one
 };
 
 class StandIn {
@@ -154,7 +156,8 @@ struct Prefix {
               "WINE REGISTRY Version 2\n#arch=win32\n"
               "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\Winlogon] 1\n" +
                   systemValues);
-    WriteText(root / "user.reg", "WINE REGISTRY Version 2\n[Control Panel\\\\International] 1\n" + userValues);
+    WriteText(root / "user.reg",
+              "WINE REGISTRY Version 2\n[Control Panel\\\\International] 1\n" + userValues);
     WriteText(root / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe", "MZ" + std::string(kPage, 'c'));
     WriteText(root / "drive_c2" / "Game" / "nhl2007.exe", "MZ" + std::string(kPage, 'd'));
     WriteText(root / "drive_c3" / "nhl2007.exe", "MZ" + std::string(kPage, 'x'));  // behind no drive
@@ -204,7 +207,8 @@ TEST_F(WineLinkTest, HostFindsTheExecutableWithoutADisplayAndAsksItsPrefix) {
     std::string userName;
   } cases[] = {
       {"a fresh prefix, the default name", true, "", "\"sLanguage\"=\"ENU\"\n", '.', ""},
-      {"a prefix with both values", false, "\"DefaultUserName\"=\"Jagr\"\n", "\"sDecimal\"=\",\"\n", ',', "Jagr"},
+      {"a prefix with both values", false, "\"DefaultUserName\"=\"Jagr\"\n", "\"sDecimal\"=\",\"\n", ',',
+       "Jagr"},
       {"a separator of two characters", false, "", "\"sDecimal\"=\",,\"\n", '.', ""},
   };
   int n = 0;
@@ -213,8 +217,8 @@ TEST_F(WineLinkTest, HostFindsTheExecutableWithoutADisplayAndAsksItsPrefix) {
     const Prefix prefix(dir.path() / ("prefix" + std::to_string(n++)), c.system, c.user);
     HostOptions options;
     if (!c.defaultName) options.gameExe = UniqueComm("h");
-    StandIn game({c.defaultName ? "nhl2007.exe" : options.gameExe, "C:\\Games\\NHL 07\\nhl2007.exe", prefix.str(),
-                  "", false, ""});
+    StandIn game({c.defaultName ? "nhl2007.exe" : options.gameExe, "C:\\Games\\NHL 07\\nhl2007.exe",
+                  prefix.str(), "", false, ""});
     Host host = MakeHost(options);
     ASSERT_NE(host.link, nullptr);
     EXPECT_TRUE(host.link->WindowExists("WINCLASS1", "NHL07"));
@@ -248,8 +252,11 @@ TEST_F(WineLinkTest, GameIsTheWineOwnedNhl07WindowOrTheNamedProcess) {
     std::string gameExe;
     std::optional<int> pid;
   } cases[] = {
-      {"title in other case", Windows(std::vector<DisplayWindow>{{"NHL07 Launcher", game.pid()}, {"nhl07", game.pid()}}), "", game.pid()},
-      {"owner not a Wine process", Windows(std::vector<DisplayWindow>{{"NHL07", static_cast<int>(getpid())}}), comm, std::nullopt},
+      {"title in other case",
+       Windows(std::vector<DisplayWindow>{{"NHL07 Launcher", game.pid()}, {"nhl07", game.pid()}}), "",
+       game.pid()},
+      {"owner not a Wine process", Windows(std::vector<DisplayWindow>{{"NHL07", static_cast<int>(getpid())}}),
+       comm, std::nullopt},
       {"window without an owner", Windows(std::vector<DisplayWindow>{{"NHL07", 0}}), comm, std::nullopt},
       {"a display: the process name is not asked", Windows(std::vector<DisplayWindow>{}), comm, std::nullopt},
       {"no display: the process of that name", std::nullopt, comm, game.pid()},
@@ -278,11 +285,13 @@ TEST_F(WineLinkTest, ExecutablePathFromTheMemoryMap) {
     fs::path image;
     std::optional<std::string> path;
   } cases[] = {
-      {"nhl2007.exe", prefix.root / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe", "C:\\Games\\NHL 07\\nhl2007.exe"},
+      {"nhl2007.exe", prefix.root / "drive_c" / "Games" / "NHL 07" / "nhl2007.exe",
+       "C:\\Games\\NHL 07\\nhl2007.exe"},
       {"nhl2007.exe", prefix.root / "drive_c2" / "Game" / "nhl2007.exe", "D:\\Game\\nhl2007.exe"},
-      {"E:\\Other\\nhl2007.exe  ", prefix.root / "drive_c2" / "Game" / "nhl2007.exe", "E:\\Other\\nhl2007.exe"},
+      {"E:\\Other\\nhl2007.exe  ", prefix.root / "drive_c2" / "Game" / "nhl2007.exe",
+       "E:\\Other\\nhl2007.exe"},
       {"nhl2007.exe", prefix.root / "drive_c3" / "nhl2007.exe", std::nullopt},  // no drive leads there
-      {"nhl2007.exe", "", std::nullopt},                                         // nothing mapped there
+      {"nhl2007.exe", "", std::nullopt},                                        // nothing mapped there
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.image.string());
@@ -340,12 +349,14 @@ TEST_F(WineLinkTest, ReadRefusalIsExplainedAndAnUnmappedProbeIsNone) {
     }
     close(fds[1]);
     char buf[1024];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;) outcome.append(buf, static_cast<std::size_t>(n));
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+      outcome.append(buf, static_cast<std::size_t>(n));
     close(fds[0]);
     waitpid(child, nullptr, 0);
   }
-  const std::string expected = "refused: the game runs (process " + std::to_string(refused.pid()) +
-                               ") but the system does not let Rinkwarden read its memory (Operation not permitted";
+  const std::string expected =
+      "refused: the game runs (process " + std::to_string(refused.pid()) +
+      ") but the system does not let Rinkwarden read its memory (Operation not permitted";
   EXPECT_EQ(outcome.rfind(expected, 0), 0u) << outcome;
   EXPECT_NE(outcome.find("sudo setcap cap_sys_ptrace=ep \"$(command -v rinkwarden-cli)\""), std::string::npos)
       << outcome;

@@ -16,12 +16,9 @@ TEST(SettingsFormats, StoredNumberIsShownAndAppliedBack) {
     bool xls, csv, html;
     std::int32_t applied;
   } cases[] = {
-      {0, StatSaveFormat::Html, true, false, false, 0},
-      {1, StatSaveFormat::Xls, false, true, false, 1},
-      {2, StatSaveFormat::Xls, false, false, true, 2},
-      {2, StatSaveFormat::Csv, false, false, true, 2},
-      {3, StatSaveFormat::Csv, false, true, false, 1},
-      {-1, StatSaveFormat::Html, false, false, true, 2},
+      {0, StatSaveFormat::Html, true, false, false, 0}, {1, StatSaveFormat::Xls, false, true, false, 1},
+      {2, StatSaveFormat::Xls, false, false, true, 2},  {2, StatSaveFormat::Csv, false, false, true, 2},
+      {3, StatSaveFormat::Csv, false, true, false, 1},  {-1, StatSaveFormat::Html, false, false, true, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.stored);
@@ -37,7 +34,8 @@ TEST(SettingsFormats, StoredNumberIsShownAndAppliedBack) {
     EXPECT_EQ(dialog.CsvChecked(), c.csv);
     EXPECT_EQ(dialog.HtmlChecked(), c.html);
     dialog.Apply();
-    EXPECT_EQ(reg.GetValue(RootKey::CurrentUser, kSettingsKey, "StatSaveFormat"), RegValue::Integer(c.applied));
+    EXPECT_EQ(reg.GetValue(RootKey::CurrentUser, kSettingsKey, "StatSaveFormat"),
+              RegValue::Integer(c.applied));
     EXPECT_EQ(ReadRegInteger(reg, "HCU", kSettingsKey, "StatSaveFormat"), c.applied);
   }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -33,7 +34,8 @@ void AppendRows(std::string& out, const char* name, const TCellTable& table) {
 }
 
 TEST(ReferenceFile, GeneratedGamesOfFixedSeeds) {
-  for (const std::uint64_t seed : {std::uint64_t{1}, std::uint64_t{2007}, std::numeric_limits<std::uint64_t>::max()}) {
+  for (const std::uint64_t seed :
+       {std::uint64_t{1}, std::uint64_t{2007}, std::numeric_limits<std::uint64_t>::max()}) {
     SCOPED_TRACE(seed);
     auto game = GenerateGame(seed);
     ASSERT_TRUE(game.ok()) << game.error().Describe();
@@ -50,9 +52,31 @@ TEST(ReferenceFile, GeneratedGamesOfFixedSeeds) {
     AppendRows(text, "player statistics", window.PlayerStat);
     AppendRows(text, "game summary", window.SummaryGrid);
 
-    const fs::path golden = fs::path(RW_TEST_DATA_DIR) / "reference" / "sim" / ("seed-" + std::to_string(seed) + ".txt");
+    const fs::path golden =
+        fs::path(RW_TEST_DATA_DIR) / "reference" / "sim" / ("seed-" + std::to_string(seed) + ".txt");
     EXPECT_TRUE(test::MatchesGolden(golden, AsBytes(text)));
   }
+}
+
+// A change that alters few games (a probability moved by one in a thousand) shows only over many
+// seeds: a digest of each of a thousand generated descriptions, one line a seed.
+TEST(ReferenceFile, DigestsOfAThousandGeneratedGames) {
+  std::string text;
+  for (std::uint64_t seed = 0; seed < 1000; ++seed) {
+    auto game = GenerateGame(seed);
+    ASSERT_TRUE(game.ok()) << seed;
+    std::uint64_t h = 0xCBF29CE484222325ull;  // FNV-1a, 64 bits
+    for (const char c : WriteGameDescription(*game)) {
+      h ^= static_cast<unsigned char>(c);
+      h *= 0x100000001B3ull;
+    }
+    char line[48];
+    std::snprintf(line, sizeof line, "%llu\t%016llx\n", static_cast<unsigned long long>(seed),
+                  static_cast<unsigned long long>(h));
+    text += line;
+  }
+  EXPECT_TRUE(
+      test::MatchesGolden(fs::path(RW_TEST_DATA_DIR) / "reference" / "sim" / "digests.txt", AsBytes(text)));
 }
 
 }  // namespace
