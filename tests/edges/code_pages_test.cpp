@@ -95,12 +95,14 @@ std::string Percent(std::string_view utf8) {
   return out;
 }
 
+#ifndef _WIN32
 bool HasLine(const std::string& text, const std::string& line) {
   std::istringstream in(text);
   for (std::string l; std::getline(in, l);)
     if (l == line) return true;
   return false;
 }
+#endif
 
 TEST(CodePages, EveryPageThroughEveryConversion) {
   for (const PageCase& c : kPages) {
@@ -115,7 +117,9 @@ TEST(CodePages, EveryPageThroughEveryConversion) {
     EXPECT_EQ(*back, c.bytes);
     EXPECT_EQ(*host.FromHost(c.utf8), c.bytes);
 
-    // The check of two logs whose user is the name, on a host that names files in UTF-8.
+    // The check of two logs whose user is the name, on a host that names files in UTF-8 (Windows
+    // names them in its own code page: tests/win32).
+#ifndef _WIN32
     {
       test::TempDir dir;
       const auto game = sim::LeagueGameTables("BOS", "TOR", 5);
@@ -136,6 +140,7 @@ TEST(CodePages, EveryPageThroughEveryConversion) {
       EXPECT_EQ(r.out.find("Log name check: Warning"), std::string::npos) << r.out;
       EXPECT_TRUE(HasLine(r.out, "NO CHEATS!")) << r.out;
     }
+#endif
 
     // The portable XLS declares the code page and its font's character set and holds the name
     // as Unicode; the classic one holds the bytes.

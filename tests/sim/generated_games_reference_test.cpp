@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -70,10 +69,10 @@ TEST(ReferenceFile, DigestsOfAThousandGeneratedGames) {
       h ^= static_cast<unsigned char>(c);
       h *= 0x100000001B3ull;
     }
-    char line[48];
-    std::snprintf(line, sizeof line, "%llu\t%016llx\n", static_cast<unsigned long long>(seed),
-                  static_cast<unsigned long long>(h));
-    text += line;
+    static constexpr char kHex[] = "0123456789abcdef";
+    text += std::to_string(seed) + "\t";
+    for (int shift = 60; shift >= 0; shift -= 4) text += kHex[(h >> shift) & 15];
+    text += "\n";
   }
   EXPECT_TRUE(
       test::MatchesGolden(fs::path(RW_TEST_DATA_DIR) / "reference" / "sim" / "digests.txt", AsBytes(text)));
