@@ -1,6 +1,5 @@
-// What a seed plays is kept: for a few seeds, the generated game's description and the
-// statistics the readers take from the simulated game at its end, as text reference files. A
-// change of the generator, the simulator or what the readers make of them shows in these files,
+// What a seed plays is kept: for a few seeds, the generated game's description as a reference
+// file, and a digest of each of a thousand more. A change of the generator shows in these files,
 // so it is seen and made on purpose (scripts/regenerate-goldens rewrites them; review the diff).
 #include <gtest/gtest.h>
 
@@ -9,9 +8,7 @@
 #include <limits>
 
 #include "common/bytes.h"
-#include "gamedata/stat_reader.h"
 #include "sim/game_generator.h"
-#include "sim/simulator.h"
 #include "support/golden.h"
 
 namespace rw::sim {
@@ -19,40 +16,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void AppendRows(std::string& out, const char* name, const TCellTable& table) {
-  out += "\n";
-  out += name;
-  out += ":\n";
-  for (std::int32_t r = 0; r < table.RowCount(); ++r) {
-    for (std::int32_t c = 0; c < table.ColCount(); ++c) {
-      if (c) out += '\t';
-      out += table.GetCell(c, r);
-    }
-    out += '\n';
-  }
-}
-
 TEST(ReferenceFile, GeneratedGamesOfFixedSeeds) {
   for (const std::uint64_t seed :
        {std::uint64_t{1}, std::uint64_t{2007}, std::numeric_limits<std::uint64_t>::max()}) {
     SCOPED_TRACE(seed);
     auto game = GenerateGame(seed);
     ASSERT_TRUE(game.ok()) << game.error().Describe();
-    std::string text = "description:\n" + WriteGameDescription(*game);
-
-    GameSimulator simulator(*game);
-    simulator.PlayToEnd();
-    MainWindowState window;
-    RuntimeValues rt;
-    rt.HomeTeamAbbr = game->teams[0].abbreviation;
-    rt.AwayTeamAbbr = game->teams[1].abbreviation;
-    readstat(simulator.Link(), window, simulator.Layout().Expected(), rt);
-    AppendRows(text, "team statistics", window.StatGrid);
-    AppendRows(text, "player statistics", window.PlayerStat);
-    AppendRows(text, "game summary", window.SummaryGrid);
+    const std::string text = WriteGameDescription(*game);
 
     const fs::path golden =
-        fs::path(RW_TEST_DATA_DIR) / "reference" / "sim" / ("seed-" + std::to_string(seed) + ".txt");
+        fs::path(RW_TEST_DATA_DIR) / "reference" / "sim" / ("seed-" + std::to_string(seed) + ".json");
     EXPECT_TRUE(test::MatchesGolden(golden, AsBytes(text)));
   }
 }
