@@ -40,7 +40,9 @@ bool NamesTheRecord(std::string_view title) {
 // Minutes between the two game ends once whole half hours of time-zone difference are allowed
 // for (up to 26 hours apart); beyond that the plain distance.
 double TimeZoneDistance(const TLogHeader& a, const TLogHeader& b) {
-  const double d = std::fabs(a.GameEndAt - b.GameEndAt) * 24.0 * 60.0;
+  // Whole milliseconds, the clock's resolution: two game ends equally far apart must tie (and
+  // go by file order) rather than be told apart by the rounding of the stored dates.
+  const double d = std::round(std::fabs(a.GameEndAt - b.GameEndAt) * 24.0 * 60.0 * 60000.0) / 60000.0;
   if (!std::isfinite(d)) return 1e18;
   if (d > 26.0 * 60.0) return d;
   return std::fabs(d - 30.0 * std::round(d / 30.0));

@@ -51,8 +51,9 @@ Host MakeHost(const HostOptions& options) {
 
   Host host;
   host.programFolder = std::move(folder);
-  auto link = std::make_unique<WineGameLink>(
-      WineGameLinkOptions{options.gameExe.empty() ? std::string("nhl2007.exe") : options.gameExe, true});
+  WineGameLinkOptions linkOptions;
+  linkOptions.gameExe = options.gameExe.empty() ? std::string("nhl2007.exe") : options.gameExe;
+  auto link = std::make_unique<WineGameLink>(std::move(linkOptions));
 
   // What Windows would answer the game's companion comes from the game's prefix: the user's
   // name, the documents folder and the decimal separator, and the drives every Windows path

@@ -14,19 +14,31 @@
 //     given): a Wine process whose name is `gameExe` (case-insensitive; the kernel keeps the
 //     first 15 characters of a name, so longer names compare on those).
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "gamelink/game_link.h"
 
 namespace rw {
+
+// A window as the display lists it: its title and the process that owns it (_NET_WM_PID; 0
+// when the window names none).
+struct DisplayWindow {
+  std::string title;
+  int pid = 0;
+};
 
 struct WineGameLinkOptions {
   // The game's executable name, for finding it without a window ("nhl2007.exe" by default).
   std::string gameExe = "nhl2007.exe";
   // Look for the window on the X display named by $DISPLAY; false: by process name only.
   bool useX11 = true;
+  // With useX11: lists the display's top-level windows (and those just below them) in place of
+  // the X server named by $DISPLAY; nullopt stands for no display. Unset: the X server.
+  std::function<std::optional<std::vector<DisplayWindow>>()> listWindows;
 };
 
 class WineGameLink : public IGameLink {

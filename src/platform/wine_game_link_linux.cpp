@@ -136,8 +136,8 @@ struct WineGameLink::X11 {
   }
 
   // Top-level windows and, under a window manager's frames, their children: the game's
-  // window is one of these.
-  std::optional<int> FindWinePid(std::string_view title) {
+  // window is one of these. nullopt when there is no display.
+  std::optional<std::vector<DisplayWindow>> List() {
     if (!Open()) return std::nullopt;
     std::vector<Window> windows;
     auto children = [&](Window parent) {
@@ -152,11 +152,10 @@ struct WineGameLink::X11 {
     children(DefaultRootWindow(display));
     const std::size_t topLevel = windows.size();
     for (std::size_t i = 0; i < topLevel; ++i) children(windows[i]);
-    for (Window w : windows) {
-      if (!EqualsNoCase(Title(w), title)) continue;
-      if (auto pid = Pid(w); pid && IsWineProcess(*pid)) return pid;
-    }
-    return std::nullopt;
+    std::vector<DisplayWindow> shown;
+    shown.reserve(windows.size());
+    for (Window w : windows) shown.push_back({Title(w), Pid(w).value_or(0)});
+    return shown;
   }
 };
 
@@ -183,7 +182,14 @@ WineGameLink::WineGameLink(WineGameLinkOptions options)
 WineGameLink::~WineGameLink() = default;
 
 std::optional<int> WineGameLink::FindGame(std::string_view title) {
-  if (options_.useX11 && x11_->Open()) return x11_->FindWinePid(title);
+  if (options_.useX11) {
+    if (auto windows = options_.listWindows ? options_.listWindows() : x11_->List()) {
+      for (const DisplayWindow& w : *windows) {
+        if (w.pid > 0 && EqualsNoCase(w.title, title) && IsWineProcess(w.pid)) return w.pid;
+      }
+      return std::nullopt;
+    }
+  }
   // No display: the Wine process named after the game's executable.
   const std::string wanted = LowerAscii(options_.gameExe).substr(0, kCommLength);
   if (wanted.empty()) return std::nullopt;

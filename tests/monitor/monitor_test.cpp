@@ -145,6 +145,8 @@ TEST(Monitor, InGameByteSequences) {
       {"0,0", {0, 0}, 0},
       {"1,2,0", {1, 2, 0}, 1},
       {"1,0,1,0", {1, 0, 1, 0}, 2},
+      {"2,0: only 1 sets the latch", {2, 0}, 0},
+      {"0,2,0,255,0", {0, 2, 0, 255, 0}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
