@@ -5,10 +5,10 @@
 
 namespace rw {
 
-void CheckRoster(IGameLink& link, MainWindowState& window, const DataAddresses& addresses,
-                 const RuntimeValues& rt, IRegistry& registry, ILocale& locale) {
+RosterReadReport CheckRoster(IGameLink& link, MainWindowState& window, const DataAddresses& addresses,
+                             const RuntimeValues& rt, IRegistry& registry, ILocale& locale) {
   readstat(link, window, addresses, rt);
-  ReadRosters(window, rt, registry, locale);
+  return ReadRosters(window, rt, registry, locale);
 }
 
 }  // namespace rw

@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <unordered_map>
 
 #include "common/files.h"
+#include "common/native_path.h"
 #include "gamedata/viv.h"
 
 namespace rw {
@@ -77,26 +80,40 @@ struct RunState {
   std::map<std::string, std::int32_t> counts{{"ROST", 0}, {"SGAI", 0}, {"SPAI", 0}, {"PLAY", 0}, {"SPBT", 0}};
 };
 
-// Steps of one pass over a database; false when the file cannot be opened.
-bool ReadPass(TdbLibrary& lib, const std::string& path, const RuntimeValues& rt, RunState& s) {
+// Steps of one pass over a database; false when the file cannot be opened (`why` says why).
+bool ReadPass(TdbLibrary& lib, const std::string& path, const std::string& homeAbbr,
+              const std::string& awayAbbr, RunState& s, std::string& why) {
   const std::size_t passStart = s.players.size();
   const std::int32_t h = lib.TDBOpen(path);
-  if (h < 0) return false;
+  if (h < 0) {
+    why = lib.LastOpenError();
+    return false;
+  }
 
   const std::int32_t tables = lib.TDBDatabaseGetTableCount(h);
   for (std::int32_t t = 0; t < tables; ++t) {
     TDBTableProperties props;
     lib.TDBTableGetProperties(h, t, props);
-    if (auto it = s.counts.find(props.Name); it != s.counts.end()) it->second = props.RecordCount;
+    // A table without fields holds nothing to read: its records would all read as zeros and
+    // match every key of 0.
+    if (auto it = s.counts.find(props.Name); it != s.counts.end())
+      it->second = props.FieldCount > 0 ? props.RecordCount : 0;
   }
+  // Deleted slots keep their old values (a deleted player's key and name among them): only the
+  // free list tells them apart, so every walk below skips them.
+  const auto deleted = [&](const char* table, std::int32_t r) {
+    return lib.TDBTableRecordDeleted(h, table, r);
+  };
 
   for (std::int32_t r = 0; r < s.counts["ROST"]; ++r) {
+    if (s.players.size() - passStart >= kMaxRosterEntriesPerFile) break;
+    if (deleted("ROST", r)) continue;
     const std::int32_t team = lib.TDBFieldGetValueAsInteger(h, "ROST", "TEAM", r);
     if (team != s.homeIndex && team != s.awayIndex) continue;
     TPlayerRec p;
     p.RosterIndex = lib.TDBFieldGetValueAsInteger(h, "ROST", "INDX", r);
     p.TeamIndex = team;
-    p.TeamAbbr = team == s.homeIndex ? rt.HomeTeamAbbr : rt.AwayTeamAbbr;
+    p.TeamAbbr = team == s.homeIndex ? homeAbbr : awayAbbr;
     s.players.push_back(std::move(p));
   }
   // Each lookup below applies the last record whose "INDX" matches an entry's key, exactly as
@@ -104,8 +121,9 @@ bool ReadPass(TdbLibrary& lib, const std::string& path, const RuntimeValues& rt,
   // file may hold tens of thousands of them and the read runs at a game's end.
   const auto lastRecordByIndex = [&](const char* table) {
     std::unordered_map<std::int32_t, std::int32_t> last;
-    for (std::int32_t r = 0; r < s.counts[table]; ++r)
-      last[lib.TDBFieldGetValueAsInteger(h, table, "INDX", r)] = r;
+    for (std::int32_t r = 0; r < s.counts[table]; ++r) {
+      if (!deleted(table, r)) last[lib.TDBFieldGetValueAsInteger(h, table, "INDX", r)] = r;
+    }
     return last;
   };
   const auto thisPass = [&](const std::unordered_map<std::int32_t, std::int32_t>& last, auto key,
@@ -152,6 +170,20 @@ bool ReadPass(TdbLibrary& lib, const std::string& path, const RuntimeValues& rt,
   return true;
 }
 
+// The size of a file, or nullopt when there is no regular file.
+std::optional<std::uint64_t> RegularFileSize(const std::string& systemPath) {
+  std::error_code ec;
+  const auto p = NativePath(systemPath);
+  if (!std::filesystem::is_regular_file(p, ec)) return std::nullopt;
+  const auto n = std::filesystem::file_size(p, ec);
+  if (ec) return std::nullopt;
+  return n;
+}
+
+std::string Quoted(const std::string& path) {
+  return "\"" + path + "\"";
+}
+
 void WriteRow(TCellTable& grid, std::int32_t w, const TPlayerRec& p, char separator) {
   const std::int64_t inches = std::int64_t{p.Height} + 54, pounds = std::int64_t{p.Weight} + 150;
   grid.SetCell(0, w, p.LastName + " " + p.FirstName);
@@ -192,8 +224,9 @@ std::string OneDecimalText(double value, char decimalSeparator) {
   return text;
 }
 
-void ReadRosters(MainWindowState& window, const RuntimeValues& rt, IRegistry& registry, ILocale& locale,
-                 TdbLibrary& lib) {
+RosterReadReport ReadRosterFiles(MainWindowState& window, const RosterSources& src, ILocale& locale,
+                                 TdbLibrary& lib, bool everyEntry) {
+  RosterReadReport report;
   TCellTable& grid = window.PlayerGrid;
   grid.RowCount(2);
   grid.ClearCells();
@@ -203,53 +236,137 @@ void ReadRosters(MainWindowState& window, const RuntimeValues& rt, IRegistry& re
   for (std::int32_t c = 0; c < kColumns; ++c) grid.SetCell(c, 0, kTitles[c]);
   window.TableChanged(GridId::PlayerGrid);
 
-  const std::string rosterCopy = rt.TempFolder + kRosterMember;
-  const std::string exhibitionCopy = rt.TempFolder + kExhibitionFile;
-  // Failures here are not checked: the open below reads whatever is at the working-copy path.
-  (void)ExportFile(rt.RosterArchivePath, kRosterMember, rosterCopy, 1);
-  const std::string documents = ReadRegString(registry, "HCU", kShellFoldersKey, "Personal");
-  CopyFileOver(documents + "\\NHL07\\" + kExhibitionFile, exhibitionCopy);
+  const std::string rosterCopy = src.tempFolder + kRosterMember;
+  const std::string exhibitionCopy = src.tempFolder + kExhibitionFile;
+  // A working copy left by an earlier run must not stand in for a file that cannot be
+  // extracted or copied this time: that would show another game's roster.
+  DeleteFileAt(rosterCopy);
+  DeleteFileAt(exhibitionCopy);
+
+  if (!RegularFileSize(src.archivePath)) {
+    report.notes.push_back("no game archive at " + Quoted(src.archivePath));
+    return report;
+  }
+  if (Status st = ExportFile(src.archivePath, kRosterMember, rosterCopy, 1, kMaxRosterFileSize); !st) {
+    const Error& e = st.error();
+    if (e.code == ErrorCode::NotFound) {
+      report.notes.push_back(e.message);
+    } else {
+      report.refusals.push_back("roster database " + std::string(kRosterMember) + " of " +
+                                Quoted(src.archivePath) + " not used: " + e.Describe());
+    }
+    return report;
+  }
+  const auto saveSize = RegularFileSize(src.savePath);
+  if (!saveSize) {
+    report.notes.push_back("no exhibition save at " + Quoted(src.savePath) +
+                           " (the game writes it; without it the roster read stops)");
+  } else if (*saveSize > kMaxRosterFileSize) {
+    report.refusals.push_back("exhibition save " + Quoted(src.savePath) + " not used: " + Dec(*saveSize) +
+                              " bytes, larger than any save of the game (" + Dec(kMaxRosterFileSize) + ")");
+  } else if (!CopyFileOver(src.savePath, exhibitionCopy)) {
+    report.refusals.push_back("exhibition save " + Quoted(src.savePath) +
+                              " not used: it cannot be copied to " + Quoted(exhibitionCopy) +
+                              " (disk full or folder not writable?)");
+  }
 
   RunState s;
   const std::int32_t h = lib.TDBOpen(rosterCopy);
-  if (h < 0) return;
+  if (h < 0) {
+    report.refusals.push_back("roster database " + std::string(kRosterMember) + " of " +
+                              Quoted(src.archivePath) + " refused: " + lib.LastOpenError());
+    return report;
+  }
+  bool homeFound = false, awayFound = false;
   char abbr[kAbbrBuffer];
   for (std::int32_t r = 0; r < kSteaRecords; ++r) {
+    if (lib.TDBTableRecordDeleted(h, "STEA", r)) continue;
     const std::string aabb = ReadText(lib, h, "STEA", "AABB", r, abbr, sizeof abbr);
     const std::string abbrText = ReadText(lib, h, "STEA", "ABBR", r, abbr, sizeof abbr);
     const auto index = static_cast<std::uint8_t>(lib.TDBFieldGetValueAsInteger(h, "STEA", "INDX", r) & 0xFF);
-    if (aabb == rt.HomeTeamAbbr || abbrText == rt.HomeTeamAbbr) s.homeIndex = index;
-    if (aabb == rt.AwayTeamAbbr || abbrText == rt.AwayTeamAbbr) s.awayIndex = index;
+    if (aabb == src.homeAbbr || abbrText == src.homeAbbr) {
+      s.homeIndex = index;
+      homeFound = true;
+    }
+    if (aabb == src.awayAbbr || abbrText == src.awayAbbr) {
+      s.awayIndex = index;
+      awayFound = true;
+    }
   }
   lib.TDBClose(h);
+  if (!homeFound)
+    report.notes.push_back("no team \"" + src.homeAbbr + "\" in the roster database (team index 0 used)");
+  if (!awayFound)
+    report.notes.push_back("no team \"" + src.awayAbbr + "\" in the roster database (team index 0 used)");
 
-  if (!ReadPass(lib, exhibitionCopy, rt, s)) return;
-  if (!ReadPass(lib, rosterCopy, rt, s)) return;
+  std::string why;
+  if (!ReadPass(lib, exhibitionCopy, src.homeAbbr, src.awayAbbr, s, why)) {
+    if (saveSize && *saveSize <= kMaxRosterFileSize) {
+      report.refusals.push_back("exhibition save " + Quoted(src.savePath) + " refused: " + why);
+    }
+    report.entries = std::move(s.players);
+    return report;
+  }
+  if (!ReadPass(lib, rosterCopy, src.homeAbbr, src.awayAbbr, s, why)) {
+    report.refusals.push_back("roster database " + std::string(kRosterMember) + " of " +
+                              Quoted(src.archivePath) + " refused: " + why);
+    report.entries = std::move(s.players);
+    return report;
+  }
 
   // The first entry in list order answers for its name.
   std::unordered_map<std::string, std::size_t> firstByName;
   for (std::size_t i = 0; i < s.players.size(); ++i)
     firstByName.emplace(s.players[i].LastName + " " + s.players[i].FirstName, i);
   std::int32_t w = 1;
-  bool statChanged = false;
-  for (std::int32_t k = 1; k < window.PlayerStat.RowCount(); ++k) {
-    const auto found = firstByName.find(window.PlayerStat.GetCell(0, k));
-    if (found == firstByName.end()) continue;
-    const TPlayerRec& p = s.players[found->second];
-    grid.RowCount(w + 1);
-    window.PlayerStat.SetCell(12, k, p.PlayerIdText);
-    statChanged = true;
-    WriteRow(grid, w, p, locale.DecimalSeparator());
-    ++w;
+  if (everyEntry) {
+    for (std::size_t i = 0; i < s.players.size(); ++i) {
+      if (firstByName[s.players[i].LastName + " " + s.players[i].FirstName] != i) continue;
+      grid.RowCount(w + 1);
+      WriteRow(grid, w++, s.players[i], locale.DecimalSeparator());
+    }
+  } else {
+    bool statChanged = false;
+    for (std::int32_t k = 1; k < window.PlayerStat.RowCount(); ++k) {
+      const auto found = firstByName.find(window.PlayerStat.GetCell(0, k));
+      if (found == firstByName.end()) continue;
+      const TPlayerRec& p = s.players[found->second];
+      grid.RowCount(w + 1);
+      window.PlayerStat.SetCell(12, k, p.PlayerIdText);
+      statChanged = true;
+      WriteRow(grid, w, p, locale.DecimalSeparator());
+      ++w;
+    }
+    if (statChanged) window.TableChanged(GridId::PlayerStat);
+  }
+  if (s.players.empty()) {
+    report.notes.push_back("neither file lists a player of these teams");
+  } else if (w == 1) {
+    report.notes.push_back("no player of the game's statistics is named in the files");
   }
   window.TableChanged(GridId::PlayerGrid);
-  if (statChanged) window.TableChanged(GridId::PlayerStat);
   window.Enable(CommandId::ManualSave, true);
+  report.complete = true;
+  report.entries = std::move(s.players);
+  return report;
 }
 
-void ReadRosters(MainWindowState& window, const RuntimeValues& rt, IRegistry& registry, ILocale& locale) {
+RosterReadReport ReadRosters(MainWindowState& window, const RuntimeValues& rt, IRegistry& registry,
+                             ILocale& locale, TdbLibrary& lib) {
+  RosterSources src;
+  src.archivePath = rt.RosterArchivePath;
+  const std::string documents = ReadRegString(registry, "HCU", kShellFoldersKey, "Personal");
+  src.savePath = documents + "\\NHL07\\" + kExhibitionFile;
+  src.tempFolder = rt.TempFolder;
+  src.homeAbbr = rt.HomeTeamAbbr;
+  src.awayAbbr = rt.AwayTeamAbbr;
+  return ReadRosterFiles(window, src, locale, lib);
+}
+
+RosterReadReport ReadRosters(MainWindowState& window, const RuntimeValues& rt, IRegistry& registry,
+                             ILocale& locale) {
   TdbLibrary lib;
-  ReadRosters(window, rt, registry, locale, lib);
+  return ReadRosters(window, rt, registry, locale, lib);
 }
 
 }  // namespace rw

@@ -76,7 +76,213 @@ std::uint32_t NameValue(const std::string& n) {
 }
 
 bool FieldFits(const TdbField& f, std::uint32_t recordSize) {
-  return static_cast<std::uint64_t>(f.bitOffset) + f.bitWidth <= static_cast<std::uint64_t>(recordSize) * 8;
+  return static_cast<std::uint64_t>(f.bitOffset) + RecordBits(f.type, f.bitWidth) <=
+         static_cast<std::uint64_t>(recordSize) * 8;
+}
+
+constexpr std::uint32_t kNoText = 0xFFFFFFFFu;
+
+std::string Num(std::uint64_t v) {
+  return std::to_string(v);
+}
+
+// Marks the deleted slots from the table's free list: a chain from header +1A through each
+// deleted slot's first 16 bits to FFFF. A list that leaves the records, repeats a slot or runs
+// longer than the count at +18 is broken: it is reported and no slot is taken as deleted, so a
+// damaged list can neither loop nor hide live records.
+void ReadFreeList(TdbTable& t, TdbEndian e) {
+  if (t.firstDeleted == 0xFFFF && t.deletedCount == 0) return;
+  std::vector<bool> marks(t.recordCount, false);
+  std::uint32_t cur = t.firstDeleted, steps = 0;
+  std::string problem;
+  while (cur != 0xFFFF) {
+    if (cur >= t.recordCount) {
+      problem = "its free list names slot " + Num(cur) + ", past the record count " + Num(t.recordCount);
+    } else if (marks[cur]) {
+      problem = "its free list comes back to slot " + Num(cur) + " (a loop)";
+    } else if (steps >= t.deletedCount) {
+      problem = "its free list runs past the " + Num(t.deletedCount) + " deleted slots its header counts";
+    }
+    if (!problem.empty()) break;
+    marks[cur] = true;
+    ++steps;
+    const auto rec = t.Record(cur);
+    const auto link = rec ? ReadBits(*rec, e, 0, 16) : std::nullopt;
+    if (!link) {
+      problem = "its deleted slot " + Num(cur) + " is too short to hold the free list's link";
+      break;
+    }
+    cur = *link;
+  }
+  if (!problem.empty()) {
+    t.freeListProblem = problem + "; every record is read as live";
+    return;
+  }
+  // A list that ends early still names slots that were deleted: keep them, and say so.
+  if (steps != t.deletedCount) {
+    t.freeListProblem =
+        "its free list holds " + Num(steps) + " slots, its header counts " + Num(t.deletedCount);
+  }
+  if (steps > 0) t.deleted = std::move(marks);
+}
+
+// One tree entry: internal node (its number) or leaf (its character).
+struct TreeChild {
+  bool leaf;
+  std::uint8_t value;
+};
+
+std::optional<TreeChild> ChildAt(ByteSpan heap, std::uint32_t node, std::uint32_t bit, bool swapped) {
+  const std::uint64_t at = 4ull * node + 2ull * bit;
+  if (at + 2 > heap.size()) return std::nullopt;
+  const std::uint8_t first = swapped ? heap[at + 1] : heap[at];
+  const std::uint8_t second = swapped ? heap[at] : heap[at + 1];
+  if (first == 0) return TreeChild{true, second};
+  return TreeChild{false, first};
+}
+
+// The bytes the Huffman tree takes at the heap's start: 4 x (highest node reached + 1). Every
+// reachable node's pair must lie inside the heap.
+Result<std::uint32_t> TreeBytes(ByteSpan heap, bool swapped) {
+  std::array<bool, 256> seen{};
+  std::vector<std::uint8_t> todo = {0};
+  seen[0] = true;
+  std::uint32_t highest = 0;
+  while (!todo.empty()) {
+    const std::uint8_t node = todo.back();
+    todo.pop_back();
+    highest = std::max<std::uint32_t>(highest, node);
+    for (std::uint32_t bit = 0; bit < 2; ++bit) {
+      const auto c = ChildAt(heap, node, bit, swapped);
+      if (!c) {
+        return MakeError(ErrorCode::Invalid, "Huffman tree node " + Num(node) + " lies outside the heap of " +
+                                                 Num(heap.size()) + " bytes");
+      }
+      if (!c->leaf && !seen[c->value]) {
+        seen[c->value] = true;
+        todo.push_back(c->value);
+      }
+    }
+  }
+  return 4 * (highest + 1);
+}
+
+struct DecodedText {
+  std::string text;
+  std::uint64_t end = 0;  // heap offset after the entry
+};
+
+Result<DecodedText> DecodeHeapText(ByteSpan heap, bool huffman, const TdbHeapLayout& layout,
+                                   std::uint32_t treeBytes, std::uint32_t type, std::uint32_t offset) {
+  const auto bad = [&](const std::string& what) { return MakeError(ErrorCode::Invalid, what, offset); };
+  if (offset < treeBytes) {
+    return bad("text offset " + Num(offset) + " lies inside the Huffman tree (" + Num(treeBytes) + " bytes)");
+  }
+  const std::uint32_t lenSize = type == kTdbVarText8 ? 1 : 2;
+  if (static_cast<std::uint64_t>(offset) + lenSize > heap.size()) {
+    return bad("text offset " + Num(offset) + " lies outside the heap of " + Num(heap.size()) + " bytes");
+  }
+  std::uint32_t n = heap[offset];
+  if (lenSize == 2) {
+    n = layout.lengthBigEndian ? (n << 8 | heap[offset + 1]) : (n | std::uint32_t{heap[offset + 1]} << 8);
+  }
+  const std::uint64_t body = std::uint64_t{offset} + lenSize;
+  DecodedText d;
+  if (!huffman) {
+    if (body + n > heap.size()) {
+      return bad("text at " + Num(offset) + " of " + Num(n) + " bytes runs past the heap of " +
+                 Num(heap.size()) + " bytes");
+    }
+    d.text.assign(reinterpret_cast<const char*>(heap.data() + body), n);
+    d.end = body + n;
+    return d;
+  }
+  d.text.reserve(n);
+  std::uint64_t bit = body * 8;
+  const std::uint64_t limit = heap.size() * 8ull;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    std::uint32_t node = 0;
+    while (true) {  // each step takes one bit, so the codes' end bounds the walk
+      if (bit >= limit) {
+        return bad("codes of the text at " + Num(offset) + " run past the heap of " + Num(heap.size()) +
+                   " bytes");
+      }
+      const std::uint32_t b = (heap[bit / 8] >> (7 - bit % 8)) & 1u;
+      ++bit;
+      const auto c = ChildAt(heap, node, b, layout.treeSwapped);
+      if (!c) return bad("Huffman tree node " + Num(node) + " lies outside the heap");
+      if (c->leaf) {
+        d.text.push_back(static_cast<char>(c->value));
+        break;
+      }
+      node = c->value;
+    }
+  }
+  // The codes take floor(bits / 8) + 1 bytes: a text ending on a byte boundary has a zero byte after it.
+  d.end = body + (bit - body * 8) / 8 + 1;
+  return d;
+}
+
+// How well a heap layout explains a table's texts: the texts of the live records, in heap
+// order, must start at the tree's end, each end where the next begins and the last at the
+// bytes in use (+10). Returns the number of those links that hold and whether all do.
+std::pair<std::uint64_t, bool> LayoutScore(const TdbTable& t, ByteSpan heap, const TdbHeapLayout& layout,
+                                           TdbEndian e) {
+  const bool huffman = (t.flags & kTdbFlagHuffman) != 0;
+  std::uint32_t treeBytes = 0;
+  if (huffman) {
+    const auto tb = TreeBytes(heap, layout.treeSwapped);
+    if (!tb) return {0, false};
+    treeBytes = *tb;
+  }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+  bool allRead = true;
+  for (std::uint32_t r = 0; r < t.recordCount; ++r) {
+    if (t.IsDeleted(r)) continue;
+    const auto rec = t.Record(r);
+    if (!rec) break;
+    for (const TdbField& f : t.fields) {
+      if (!IsVarText(f.type)) continue;
+      const auto slot = ReadBits(*rec, e, f.bitOffset, 32);
+      if (!slot || *slot == kNoText) continue;
+      const auto d = DecodeHeapText(heap, huffman, layout, treeBytes, f.type, *slot);
+      if (!d) {
+        allRead = false;
+        continue;
+      }
+      spans.emplace_back(*slot, d->end);
+    }
+  }
+  if (spans.empty()) return {0, allRead};
+  std::sort(spans.begin(), spans.end());
+  std::uint64_t good = spans.front().first == treeBytes ? 1 : 0;
+  for (std::size_t i = 0; i + 1 < spans.size(); ++i) good += spans[i].second == spans[i + 1].first;
+  good += spans.back().second == t.word10;
+  return {good, allRead && good == spans.size() + 1};
+}
+
+// Big-endian files keep lengths and tree entries big-endian. For a little-endian heap the
+// order of the two-byte length and of the tree entries is unknown: the file's own order is
+// tried first, then the big-endian one and the two mixes; the first layout under which the
+// texts chain wins, else the one that explains most of them.
+TdbHeapLayout ChooseHeapLayout(const TdbTable& t, TdbEndian e) {
+  if (e == TdbEndian::Big || !t.HasHeap()) return TdbHeapLayout{};
+  const bool huffman = (t.flags & kTdbFlagHuffman) != 0;
+  const bool twoByteLengths = std::any_of(t.fields.begin(), t.fields.end(),
+                                          [](const TdbField& f) { return f.type == kTdbVarText16; });
+  if (!huffman && !twoByteLengths) return TdbHeapLayout{false, false};
+  const TdbHeapLayout candidates[] = {{false, true}, {true, false}, {false, false}, {true, true}};
+  TdbHeapLayout best = candidates[0];
+  std::uint64_t bestScore = 0;
+  for (const TdbHeapLayout& c : candidates) {
+    const auto [score, whole] = LayoutScore(t, t.tail, c, e);
+    if (whole) return c;
+    if (score > bestScore) {
+      best = c;
+      bestScore = score;
+    }
+  }
+  return best;
 }
 
 Error Bad(ErrorCode code, const std::string& what, std::uint64_t at) {
@@ -97,6 +303,10 @@ const TdbField* TdbTable::FindField(std::string_view fieldName) const {
     if (f.name == fieldName) return &f;
   }
   return nullptr;
+}
+
+std::uint32_t TdbTable::DeletedSlotCount() const {
+  return static_cast<std::uint32_t>(std::count(deleted.begin(), deleted.end(), true));
 }
 
 std::uint64_t TdbTable::ExpectedRecordBytes() const {
@@ -146,11 +356,16 @@ Result<TdbDatabase> ParseTdb(ByteSpan file) {
     return Bad(ErrorCode::Invalid, "unknown endian flag", 4);
   }
   const FeReader in(file, db.endian);
-  // The size field normally equals the file's length; a member extracted with padding may be
-  // longer, so a smaller plausible size wins, anything else is ignored.
+  // The size field normally equals the file's length. Containers and extraction with padding
+  // append bytes after the database, so a smaller plausible size wins; a size larger than the
+  // file means the file was cut. A value too small to hold even the header says nothing.
   std::uint64_t end = file.size();
-  if (const std::uint64_t declared = *in.U32(8); declared >= kFileHeaderSize && declared < end)
+  if (const std::uint64_t declared = *in.U32(8); declared > end) {
+    return Bad(ErrorCode::Truncated,
+               "declares " + Num(declared) + " bytes but the file holds " + Num(end) + " (cut short)", 8);
+  } else if (declared >= kFileHeaderSize) {
     end = declared;
+  }
 
   const std::uint64_t count = *in.U32(0x10);
   const std::uint64_t dirEnd = kFileHeaderSize + kDirEntrySize * count;
@@ -225,6 +440,15 @@ Result<TdbDatabase> ParseTdb(ByteSpan file) {
     t.records.assign(area.begin(), area.end());
     const ByteSpan tail = *in.Span(recordsAt + recordBytes, blockEnd - recordsAt - recordBytes);
     t.tail.assign(tail.begin(), tail.end());
+    ReadFreeList(t, db.endian);
+    t.heapLayout = ChooseHeapLayout(t, db.endian);
+    if (t.flags & kTdbFlagHuffman) {
+      if (auto tb = TreeBytes(t.tail, t.heapLayout.treeSwapped)) {
+        t.treeBytes = *tb;
+      } else {
+        t.treeProblem = tb.error().message;
+      }
+    }
     db.tables.push_back(std::move(t));
   }
   return db;
@@ -387,6 +611,112 @@ std::optional<std::string> GetString(const TdbTable& table, const TdbField& fiel
   return text;
 }
 
+Result<std::string> GetText(const TdbDatabase& db, const TdbTable& table, const TdbField& field,
+                            std::uint32_t record) {
+  if (field.type == kTdbString) {
+    auto s = GetString(table, field, record);
+    if (!s) return MakeError(ErrorCode::Invalid, "the text field " + field.name + " is not whole bytes");
+    return std::move(*s);
+  }
+  if (!IsVarText(field.type)) return MakeError(ErrorCode::Usage, "field " + field.name + " holds no text");
+  const auto rec = table.Record(record);
+  if (!rec) return MakeError(ErrorCode::Index, "no record " + Num(record));
+  const auto slot = ReadBits(*rec, db.endian, field.bitOffset, 32);
+  if (!slot) return MakeError(ErrorCode::Invalid, "text slot outside its record");
+  if (*slot == kNoText) return std::string();
+  if (!table.HasHeap()) return MakeError(ErrorCode::Invalid, "the table has no text heap (flags 0x20, 0x40)");
+  const bool huffman = (table.flags & kTdbFlagHuffman) != 0;
+  if (huffman && !table.treeProblem.empty()) return MakeError(ErrorCode::Invalid, table.treeProblem);
+  auto d = DecodeHeapText(table.tail, huffman, table.heapLayout, table.treeBytes, field.type, *slot);
+  if (!d) return d.error();
+  return std::move(d->text);
+}
+
+bool MarkDeleted(const TdbDatabase& db, TdbTable& table, std::uint32_t record) {
+  if (table.IsDeleted(record) || table.deletedCount == 0xFFFF) return false;
+  auto rec = table.Record(record);
+  if (!rec || !WriteBits(*rec, db.endian, 0, 16, table.firstDeleted)) return false;
+  table.firstDeleted = static_cast<std::uint16_t>(record);
+  ++table.deletedCount;
+  if (table.deleted.size() < table.recordCount) table.deleted.resize(table.recordCount, false);
+  table.deleted[record] = true;
+  return true;
+}
+
+bool SetTextSlot(const TdbDatabase& db, TdbTable& table, std::string_view fieldName, std::uint32_t record,
+                 std::uint32_t offset) {
+  const TdbField* f = table.FindField(fieldName);
+  if (!f || !IsVarText(f->type)) return false;
+  auto rec = table.Record(record);
+  return rec && WriteBits(*rec, db.endian, f->bitOffset, 32, offset);
+}
+
+void TdbHeapWriter::Start() {
+  heap.clear();
+  if (!huffman) return;
+  for (const TdbHuffmanEntry& c : tree) {
+    std::uint8_t first = c.leaf ? 0 : c.value, second = c.leaf ? c.value : 0;
+    if (layout.treeSwapped) std::swap(first, second);
+    heap.push_back(first);
+    heap.push_back(second);
+  }
+}
+
+Result<std::uint32_t> TdbHeapWriter::Add(std::uint32_t type, std::string_view text) {
+  if (!IsVarText(type)) return MakeError(ErrorCode::Usage, "TDB heap: not a text type");
+  const std::size_t maxLen = type == kTdbVarText8 ? 0xFF : 0xFFFF;
+  if (text.size() > maxLen) return MakeError(ErrorCode::TooLarge, "TDB heap: text too long for its length");
+  const auto offset = static_cast<std::uint32_t>(heap.size());
+  const auto n = static_cast<std::uint16_t>(text.size());
+  if (type == kTdbVarText8) {
+    heap.push_back(static_cast<std::uint8_t>(n));
+  } else if (layout.lengthBigEndian) {
+    heap.push_back(static_cast<std::uint8_t>(n >> 8));
+    heap.push_back(static_cast<std::uint8_t>(n));
+  } else {
+    heap.push_back(static_cast<std::uint8_t>(n));
+    heap.push_back(static_cast<std::uint8_t>(n >> 8));
+  }
+  if (!huffman) {
+    heap.insert(heap.end(), text.begin(), text.end());
+    return offset;
+  }
+  // Each character's code: the path from node 0 to its first leaf.
+  std::array<std::string, 256> codes{};
+  std::array<bool, 256> known{}, seen{};
+  std::vector<std::pair<std::uint32_t, std::string>> todo = {{0, ""}};
+  seen[0] = true;
+  while (!todo.empty()) {
+    auto [node, path] = todo.back();
+    todo.pop_back();
+    for (std::uint32_t bit = 0; bit < 2; ++bit) {
+      if (2 * node + bit >= tree.size()) return MakeError(ErrorCode::Usage, "TDB heap: tree node missing");
+      const TdbHuffmanEntry& c = tree[2 * node + bit];
+      const std::string p = path + static_cast<char>('0' + bit);
+      if (c.leaf) {
+        if (!known[c.value]) codes[c.value] = p;
+        known[c.value] = true;
+      } else if (!seen[c.value]) {
+        seen[c.value] = true;
+        todo.emplace_back(c.value, p);
+      }
+    }
+  }
+  std::string bits;
+  for (char ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (!known[u]) return MakeError(ErrorCode::Usage, "TDB heap: no code for a character");
+    bits += codes[u];
+  }
+  const std::size_t bytes = bits.size() / 8 + 1;
+  std::vector<std::uint8_t> packed(bytes, 0);
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    if (bits[i] == '1') packed[i / 8] = static_cast<std::uint8_t>(packed[i / 8] | (0x80 >> (i % 8)));
+  }
+  heap.insert(heap.end(), packed.begin(), packed.end());
+  return offset;
+}
+
 bool SetInteger(const TdbDatabase& db, TdbTable& table, std::string_view fieldName, std::uint32_t record,
                 std::int64_t value) {
   const TdbField* f = table.FindField(fieldName);
@@ -431,15 +761,18 @@ Result<TdbTable> NewTable(std::string name, const std::vector<TdbFieldSpec>& spe
   t.capacity = capacity;
   t.recordCount = recordCount;
   std::uint64_t bit = 0;
+  const auto byteAligned = [](std::uint32_t type) {
+    return type == kTdbString || type == kTdbBinary || IsVarText(type);
+  };
   for (const TdbFieldSpec& s : specs) {
-    if (s.type != kTdbString && s.type != kTdbBinary) continue;
+    if (!byteAligned(s.type)) continue;
     if (s.bitWidth == 0 || s.bitWidth % 8 != 0)
       return MakeError(ErrorCode::Usage, "TDB: text width not whole bytes");
     t.fields.push_back({s.name, s.type, static_cast<std::uint32_t>(bit), s.bitWidth});
-    bit += s.bitWidth;
+    bit += RecordBits(s.type, s.bitWidth);
   }
   for (const TdbFieldSpec& s : specs) {
-    if (s.type == kTdbString || s.type == kTdbBinary) continue;
+    if (byteAligned(s.type)) continue;
     if (s.bitWidth < 1 || s.bitWidth > 32 || (s.type == kTdbFloat && s.bitWidth != 32)) {
       return MakeError(ErrorCode::Usage, "TDB: field " + s.name + " has a bad width");
     }

@@ -123,10 +123,15 @@ Result<Bytes> WriteViv(const std::vector<VivMember>& members) {
 }
 
 Status ExportFile(const std::string& archivePath, const std::string& memberName, const std::string& destPath,
-                  int mode) {
+                  int mode, std::uint64_t maxMemberSize) {
   auto archive = ReadWholeFile(archivePath);
   if (!archive) return archive.error();
-  auto member = ExtractVivMember(*archive, memberName, mode != 0, kMaxReadFileSize);
+  auto member = ExtractVivMember(*archive, memberName, mode != 0, maxMemberSize);
+  if (member && member->size() > maxMemberSize) {
+    member = MakeError(ErrorCode::TooLarge, "VIV archive: member \"" + memberName + "\" of " +
+                                                std::to_string(member->size()) + " bytes is larger than " +
+                                                std::to_string(maxMemberSize));
+  }
   if (!member) {
     Error e = member.error();
     e.message = "\"" + archivePath + "\": " + e.message;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/files.h"
 #include "common/result.h"
 
 namespace rw {
@@ -48,9 +49,9 @@ Result<Bytes> WriteViv(const std::vector<VivMember>& members);
 
 // Writes the member `memberName` of the archive at `archivePath` (system paths) as the whole file
 // `destPath`, atomically. Mode 1 decompresses a RefPack member, 0 writes it as stored. On any
-// failure (archive unreadable, member missing, damaged data, write refused) nothing is written
-// and the error says why.
+// failure (archive unreadable, member missing, damaged data, a member larger than
+// `maxMemberSize` as stored or unpacked, write refused) nothing is written and the error says why.
 Status ExportFile(const std::string& archivePath, const std::string& memberName, const std::string& destPath,
-                  int mode);
+                  int mode, std::uint64_t maxMemberSize = kMaxReadFileSize);
 
 }  // namespace rw

@@ -151,19 +151,38 @@ void Monitor::GameEndSequence() {
   rt.GameActiveLatch = false;
   ++gameEnds_;
   window.ShowPlayerGrid(false);
-  ops_.CheckRoster(*this);
+  RunCheckRoster();
   window.ShowPlayerGrid(true);
   rt.GameEndTime = env_.clock.Now();
   // A log that no folder can take reaches the general error handler; that game's statistics
   // export is then skipped, as it follows the log.
   auto written = ops_.SaveLog(*this);
   if (!written) {
-    if (SaveLogElsewhere(written.error())) return;
-    HandleError(written.error().Describe());
+    if (!SaveLogElsewhere(written.error())) HandleError(written.error().Describe());
+    TellRosterRefusals();
     return;
   }
   lastLogName_ = *written;
   if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
+  TellRosterRefusals();
+}
+
+void Monitor::RunCheckRoster() {
+  rosterRefusals.clear();
+  try {
+    ops_.CheckRoster(*this);
+  } catch (const std::exception& e) {
+    rosterRefusals.push_back(std::string("the roster read stopped: ") + e.what());
+  } catch (...) {
+    rosterRefusals.push_back("the roster read stopped: unknown error");
+  }
+}
+
+void Monitor::TellRosterRefusals() {
+  if (rosterRefusals.empty()) return;
+  std::string text = "The rosters were not read:";
+  for (const std::string& r : rosterRefusals) text += "\n" + r;
+  env_.ui.ShowMessage(text, "Warning!", MessageIcon::Warning);
 }
 
 bool Monitor::SaveLogElsewhere(const Error& failure) {
@@ -249,7 +268,8 @@ void Monitor::ManualStatSave() {
 }
 
 void Monitor::UpdateStatAndLog() {
-  ops_.CheckRoster(*this);
+  RunCheckRoster();
+  TellRosterRefusals();
 }
 
 LogCheckResult Monitor::CheckLogsCommand(const std::string& own, const std::string& opponent) {

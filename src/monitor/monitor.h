@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "common/outside.h"
 #include "common/result.h"
@@ -86,6 +87,10 @@ class Monitor {
   void HandleError(const std::string& text);
 
   int GameEndsHandled() const { return gameEnds_; }
+  // Files the last roster read refused (the game's archive or the exhibition save), each with
+  // the file and the reason; the roster operation fills it, the monitor tells the user once the
+  // log and statistics are written.
+  std::vector<std::string> rosterRefusals;
   // The file name of the log written at the last game end; empty until one was written.
   const std::string& LastLogName() const { return lastLogName_; }
 
@@ -112,6 +117,10 @@ class Monitor {
  private:
   void GameEndSequence();
   bool SaveLogElsewhere(const Error& failure);
+  // The roster operation under its own guard: whatever it throws is kept for the user and the
+  // game end goes on to the log and the statistics.
+  void RunCheckRoster();
+  void TellRosterRefusals();
 
   MonitorEnv env_;
   MonitorOps ops_;

@@ -11,7 +11,8 @@ MonitorOps MakeDefaultOps() {
   MonitorOps ops;
   ops.findaddresses = [](Monitor& m) { findaddresses(m.env().link, m.env().ui, m.addresses, m.codeBuffer); };
   ops.CheckRoster = [](Monitor& m) {
-    CheckRoster(m.env().link, m.window, m.addresses, m.rt, m.env().registry, m.env().locale);
+    m.rosterRefusals =
+        CheckRoster(m.env().link, m.window, m.addresses, m.rt, m.env().registry, m.env().locale).refusals;
   };
   ops.SaveLog = [](Monitor& m) {
     WindowLogDisplay display(m.window);

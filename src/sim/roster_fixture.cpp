@@ -98,8 +98,12 @@ Result<TdbDatabase> BuildRosterDatabase(const std::vector<RosterTeamRow>& teams,
   const bool altAbbr =
       std::any_of(teams.begin(), teams.end(), [](const RosterTeamRow& t) { return !t.AltAbbr.empty(); });
 
+  const bool anyDeleted =
+      std::any_of(players.begin(), players.end(), [](const RosterPlayerRow& p) { return p.Deleted; });
+
   TdbDatabase db;
   const auto add = [&](const char* name, std::vector<TdbFieldSpec> specs, std::uint16_t n) -> Status {
+    if (anyDeleted) specs.insert(specs.begin(), {"FREE", kTdbBinary, 16});
     auto t = NewTable(name, specs, static_cast<std::uint16_t>(n + 3), n);
     if (!t) return t.error();
     db.tables.push_back(std::move(*t));
@@ -141,7 +145,15 @@ Result<TdbDatabase> BuildRosterDatabase(const std::vector<RosterTeamRow>& teams,
     }
   }
   std::uint32_t rost = 0, play = 0, bio = 0, skater = 0, goalie = 0;
+  std::vector<std::pair<TdbTable*, std::uint32_t>> toDelete;
+  const auto remember = [&](const RosterPlayerRow& p, const char* table, std::uint32_t r) {
+    if (p.Deleted) toDelete.emplace_back(db.FindTable(table), r);
+  };
   for (const RosterPlayerRow& p : players) {
+    if (p.HasRoster) remember(p, "ROST", rost);
+    if (p.HasPlay) remember(p, "PLAY", play);
+    if (p.HasBio) remember(p, "SPBT", bio);
+    if (p.HasRatings) remember(p, p.Goalie ? "SGAI" : "SPAI", p.Goalie ? goalie : skater);
     if (p.HasRoster) {
       TableFiller f(db, *db.FindTable("ROST"));
       RW_TRY(f.Int("TEAM", rost, p.Team));
@@ -181,6 +193,10 @@ Result<TdbDatabase> BuildRosterDatabase(const std::vector<RosterTeamRow>& teams,
       RW_TRY(f.Overrides(r, p.Values));
       ++r;
     }
+  }
+  for (const auto& [t, r] : toDelete) {
+    if (!MarkDeleted(db, *t, r))
+      return Fail("cannot delete slot " + std::to_string(r) + " of " + t->name).error();
   }
   for (TdbTable& t : db.tables) FillStaleSlots(t);
   return db;

@@ -38,6 +38,11 @@ struct RosterPlayerRow {
   std::int64_t Weight = 0;                     // "WEIG" as stored (pounds minus 150), 8 bits
   std::int64_t RatingBase = 0;                 // rating field k of the row holds (RatingBase + k) % 64
   std::map<std::string, std::int64_t> Values;  // overrides by field code, e.g. {"PENA", 30}
+  // Written like any row, then deleted from each table it is in: the slot keeps its values
+  // (key and name among them) and only the free list says it is gone. When a row is deleted,
+  // every table starts with a 16-bit binary field "FREE" that the free list's links overwrite,
+  // as the game's tables keep fields there that a deletion may spoil.
+  bool Deleted = false;
 };
 
 // The rating fields in the order used for RatingBase (skaters' "ODBI" is signed, 4 bits).

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "common/files.h"
+#include "common/native_path.h"
+#include "gamedata/refpack.h"
 #include "gamedata/viv.h"
 #include "gamelink/memory_link.h"
 #include "sim/roster_fixture.h"
@@ -51,7 +56,7 @@ struct RosterRun {
     for (std::size_t i = 0; i < names.size(); ++i)
       window.PlayerStat.SetCell(0, static_cast<std::int32_t>(i + 1), names[i]);
   }
-  void Run() { ReadRosters(window, rt, registry, locale); }
+  RosterReadReport Run() { return ReadRosters(window, rt, registry, locale); }
   const TCellTable& Grid() const { return window.PlayerGrid; }
 };
 
@@ -277,7 +282,7 @@ TEST(Roster, LargeTablesReadInLinearTime) {
   run.rt.AwayTeamAbbr = "TOR";
   std::vector<RosterPlayerRow> many;
   for (std::int64_t id = 1; id <= 30000; ++id)
-    many.push_back(Player(7, id, "P" + std::to_string(id), "Many"));
+    many.push_back(Player(id == 1 || id == 29999 ? 7 : 9, id, "P" + std::to_string(id), "Many"));
   run.WriteRoster(kTeams, many);
   run.WriteExhibition({});
   run.SetStatNames({"Many P29999", "Many P1"});
@@ -453,6 +458,105 @@ TEST(Roster, CheckRosterReadsStatisticsFirst) {
   EXPECT_EQ(run.Grid().GetCell(1, 39), "PIT");
   EXPECT_EQ(run.Grid().GetCell(2, 39), "Goalie");
   EXPECT_TRUE(run.window.Enabled(CommandId::ManualSave));
+}
+
+// A deleted slot keeps a live player's key and name: only the free list tells it apart, and it
+// must neither add a row nor lend its values to the live player's.
+TEST(Roster, DeletedSlotsNeitherFillRowsNorWinKeys) {
+  RosterRun run;
+  run.rt.HomeTeamAbbr = "BOS";
+  run.rt.AwayTeamAbbr = "TOR";
+  auto live = Player(7, 11, "Bos", "Bruin");
+  auto before = live, after = live;
+  before.RatingBase = after.RatingBase = 30;
+  before.Deleted = after.Deleted = true;
+  auto gone = Player(12, 20, "Gone", "Leaf");
+  gone.Deleted = true;
+  run.WriteRoster(kTeams, {before, live, after, gone});
+  run.WriteExhibition({});
+  run.SetStatNames({"Bruin Bos", "Leaf Gone"});
+  run.Run();
+  ASSERT_EQ(run.Grid().RowCount(), 2);
+  EXPECT_EQ(run.Grid().GetCell(0, 1), "Bruin Bos");
+  EXPECT_EQ(run.Grid().GetCell(4, 1), std::to_string((11 + 6) % 64 + 50));  // the live row's SPEE
+  EXPECT_EQ(run.window.PlayerStat.GetCell(12, 2), "");
+}
+
+// A crafted db.viv of 65,535 tables whose roster tables hold 65,535 one-byte records without
+// fields: every field read searched all tables and every record became a player, holding the
+// game end for minutes. It now costs well under a second.
+TEST(Roster, HostileDatabaseCostsTheGameEndUnderASecond) {
+  RosterRun run;
+  run.rt.HomeTeamAbbr = "BOS";
+  run.rt.AwayTeamAbbr = "TOR";
+  TdbDatabase db;
+  db.tables.reserve(0xFFFF);
+  const char* roster[] = {"ROST", "PLAY", "SPAI", "SGAI", "SPBT", "STEA"};
+  for (std::uint32_t i = 0; i < 0xFFFF; ++i) {
+    TdbTable t;
+    if (i < 6) {
+      t.name = roster[i];
+      t.recordSize = 1;
+      t.capacity = t.recordCount = 0xFFFF;
+    } else {
+      t.name = {static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26),
+                static_cast<char>('a' + i / 676 % 26), static_cast<char>('0' + i / 17576)};
+    }
+    t.records.assign(t.ExpectedRecordBytes(), 0);
+    db.tables.push_back(std::move(t));
+  }
+  const Bytes file = *WriteTdb(db);
+  ASSERT_TRUE(WriteFileAtomic(run.rt.RosterArchivePath, *WriteViv({{kRosterMember, file, false}})).ok());
+  ASSERT_TRUE(WriteFileAtomic(run.documents + "\\NHL07\\exhibition.exh", file).ok());
+  run.SetStatNames({" "});
+  const auto start = std::chrono::steady_clock::now();
+  const RosterReadReport report = run.Run();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 1.0) << "input " << file.size() << " bytes";
+  std::printf("hostile roster database: %zu bytes, %zu tables, game-end roster read %.3f s\n", file.size(),
+              db.tables.size(), seconds);
+  EXPECT_TRUE(report.complete);
+  EXPECT_TRUE(report.entries.empty());
+  EXPECT_EQ(run.Grid().RowCount(), 2);
+}
+
+// Files far larger than any roster database are refused before anything is written, and the
+// refusal names the file and the reason.
+TEST(Roster, OversizedMemberAndSaveAreRefusedAndSaid) {
+  {
+    SCOPED_TRACE("a small member unpacking to more than any roster database");
+    RosterRun run;
+    Bytes packed = {0x90, 0xFB};
+    const std::uint32_t copies = static_cast<std::uint32_t>(kMaxRosterFileSize / 1028 + 1);
+    const std::uint32_t size = 4 + 1028 * copies;
+    for (int shift = 24; shift >= 0; shift -= 8) packed.push_back(static_cast<std::uint8_t>(size >> shift));
+    packed.insert(packed.end(), {0xE0, 'A', 'A', 'A', 'A'});
+    for (std::uint32_t i = 0; i < copies; ++i) packed.insert(packed.end(), {0xCC, 0x00, 0x00, 0xFF});
+    packed.push_back(0xFC);
+    ASSERT_TRUE(RefPackDecompress(packed, 0xFFFFFFFF).ok());  // a valid stream, only too large
+    ASSERT_TRUE(WriteFileAtomic(run.rt.RosterArchivePath, *WriteViv({{kRosterMember, packed, false}})).ok());
+    run.WriteExhibition({});
+    const RosterReadReport report = run.Run();
+    ASSERT_EQ(report.refusals.size(), 1u);
+    EXPECT_NE(report.refusals[0].find("db.viv"), std::string::npos) << report.refusals[0];
+    EXPECT_NE(report.refusals[0].find("too large"), std::string::npos) << report.refusals[0];
+    EXPECT_FALSE(FileExists(run.rt.TempFolder + kRosterMember));
+    EXPECT_FALSE(run.window.Enabled(CommandId::ManualSave));
+  }
+  {
+    SCOPED_TRACE("a sparse exhibition save of 2 GiB");
+    RosterRun run;
+    run.WriteRoster(kTeams, {Player(7, 11, "Bos", "Bruin")});
+    const std::string save = run.documents + "\\NHL07\\exhibition.exh";
+    run.WriteExhibition({});
+    std::error_code ec;
+    std::filesystem::resize_file(NativePath(save), 2ull << 30, ec);
+    ASSERT_FALSE(ec) << ec.message();
+    const RosterReadReport report = run.Run();
+    ASSERT_EQ(report.refusals.size(), 1u);
+    EXPECT_NE(report.refusals[0].find("exhibition.exh"), std::string::npos) << report.refusals[0];
+    EXPECT_FALSE(FileExists(run.rt.TempFolder + kExhibitionFile));
+  }
 }
 
 }  // namespace
