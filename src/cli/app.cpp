@@ -252,12 +252,48 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                        "declaring its code page, for spreadsheets on any machine)");
   g->footer(kExitCodes);
 
+  TdbOptions tdb;
+  auto* tdbCmd = app.add_subcommand(
+      "tdb",
+      "Show a TDB database of the game (its roster database, an exhibition save): tables, fields, records.");
+  tdbCmd->add_option("file", tdb.file, "The database file")->required();
+  tdbCmd->add_option("--table", tdb.tables, "Show only these tables (four-character names)");
+  tdbCmd
+      ->add_option("--format", tdb.format,
+                   "text (aligned, cut to the terminal) or json (one object: endian and tables with name, "
+                   "capacity, count, deleted slots, fields and live records)")
+      ->check(CLI::IsMember({"text", "json"}))
+      ->capture_default_str();
+  tdbCmd->add_option("--width", tdb.width, "With --format text: line width (default: $COLUMNS, else 100)")
+      ->check(CLI::Range(20, 10000));
+  tdbCmd->footer(kExitCodes);
+
+  VivOptions viv;
+  auto* vivCmd = app.add_subcommand("viv", "List the members of a VIV archive (db\\db.viv), or extract one.");
+  vivCmd->add_option("archive", viv.archive, "The archive")->required();
+  auto* extract = vivCmd->add_option("--extract", viv.extract, "Write this member, unpacked");
+  vivCmd->add_option("--out", viv.outDir, "With --extract: the folder to write it into")->needs(extract);
+  vivCmd->footer(kExitCodes);
+
+  RosterOptions roster;
+  auto* rosterCmd = app.add_subcommand(
+      "roster",
+      "Run the game end's roster read on the game's files and show its table, or why it stays empty.");
+  auto* gameFolder =
+      rosterCmd->add_option("--game-folder", roster.gameFolder, "The game's folder (holding db\\db.viv)");
+  auto* archive = rosterCmd->add_option("--archive", roster.archive, "The roster archive itself");
+  rosterCmd->add_option("--save", roster.save,
+                        "The exhibition save (default: NHL07\\exhibition.exh in the documents folder)");
+  rosterCmd->add_option("--teams", roster.teams, "HOME:AWAY, the abbreviations of the game's teams");
+  gameFolder->excludes(archive);
+  rosterCmd->footer(kExitCodes);
+
   std::vector<std::string> argv(args.rbegin(), args.rend());
   try {
     app.parse(argv);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* target = &app;
-    for (auto* sub : {w, c, s, e, m, g}) {
+    for (auto* sub : {w, c, s, e, m, g, tdbCmd, vivCmd, rosterCmd}) {
       if (sub->parsed()) target = sub;
     }
     out << target->help();
@@ -272,8 +308,27 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   if (g->parsed()) return RunSettings(settings, out, err);
   const TextEncoding text = CliTextEncoding(codePage, err);
-  watch.text = check.text = show.text = exp.text = simulate.text = season.text = text;
+  watch.text = check.text = show.text = exp.text = simulate.text = season.text = tdb.text = viv.text = roster.text = text;
   season.countAll = countMode == "all";
+  if (tdbCmd->parsed()) return RunTdb(tdb, out, err);
+  if (vivCmd->parsed()) {
+    if (!viv.extract.empty() && viv.outDir.empty()) {
+      err << "viv: --extract NAME wants --out DIR\n";
+      return kExitUsage;
+    }
+    return RunViv(viv, out, err);
+  }
+  if (rosterCmd->parsed()) {
+    if (roster.gameFolder.empty() == roster.archive.empty()) {
+      err << "roster: give --game-folder DIR or --archive FILE\n";
+      return kExitUsage;
+    }
+    if (!roster.archive.empty() && roster.save.empty()) {
+      err << "roster: with --archive, give the exhibition save with --save FILE\n";
+      return kExitUsage;
+    }
+    return RunRoster(roster, out, err);
+  }
 
   if (w->parsed()) {
     return RunWatch(watch, out, err);

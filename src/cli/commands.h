@@ -98,6 +98,36 @@ struct SeasonCliOptions {
 };
 int RunSeason(const SeasonCliOptions& o, std::ostream& out, std::ostream& err);
 
+// Dumps a TDB database: every table (or the named ones) with its fields and live records.
+struct TdbOptions {
+  std::string file;
+  std::vector<std::string> tables;
+  std::string format = "text";  // text or json
+  int width = 0;                // text layout width; 0: $COLUMNS, else 100
+  TextEncoding text;
+};
+int RunTdb(const TdbOptions& o, std::ostream& out, std::ostream& err);
+
+// Lists a VIV archive's members, or writes one of them unpacked.
+struct VivOptions {
+  std::string archive;
+  std::string extract;  // a member's name; empty: list
+  std::string outDir;
+  TextEncoding text;
+};
+int RunViv(const VivOptions& o, std::ostream& out, std::ostream& err);
+
+// Runs the roster read of a game's end on the given files and shows its table, or why it
+// stays empty.
+struct RosterOptions {
+  std::string gameFolder;  // holds db\db.viv
+  std::string archive;     // or the archive itself
+  std::string save;        // the exhibition save; empty: the documents folder's
+  std::string teams;       // HOME:AWAY abbreviations
+  TextEncoding text;
+};
+int RunRoster(const RosterOptions& o, std::ostream& out, std::ostream& err);
+
 // Shows the stored settings; with codePage (not 0) stores the text code page first, with
 // exportStyle (not empty) the export style.
 struct SettingsOptions {
