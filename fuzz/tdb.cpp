@@ -3,6 +3,7 @@
 // reader, and what parses writes back to a file that parses to the same tables.
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "fuzz_support.h"
 #include "gamedata/tdb.h"
@@ -69,9 +70,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto buffer = std::make_unique<char[]>(n);
         const bool got = lib.TDBFieldGetValueAsString(h, props.Name, f.name, r, buffer.get(), n);
         RW_FUZZ_CHECK(std::find(buffer.get(), buffer.get() + n, '\0') != buffer.get() + n);
-        const auto text = r >= 0 ? GetString(*named, f, static_cast<std::uint32_t>(r)) : std::nullopt;
-        RW_FUZZ_CHECK(got == text.has_value());
-        if (text) RW_FUZZ_CHECK(std::string(buffer.get()) == text->substr(0, n - 1));
+        // Texts: fixed-width strings and the heap's variable-length ones; a text that cannot be
+        // read is empty, never a refusal of the database.
+        const auto text =
+            r >= 0
+                ? std::optional<Result<std::string>>(GetText(*db, *named, f, static_cast<std::uint32_t>(r)))
+                : std::nullopt;
+        const bool readable = text && text->ok();
+        RW_FUZZ_CHECK(got == readable);
+        if (readable)
+          RW_FUZZ_CHECK(std::string(buffer.get()) ==
+                        (*text)->substr(0, (*text)->find('\0')).substr(0, n - 1));
+        RW_FUZZ_CHECK(lib.TDBTableRecordDeleted(h, props.Name, r) ==
+                      (r >= 0 && named->IsDeleted(static_cast<std::uint32_t>(r))));
       }
     }
   }
