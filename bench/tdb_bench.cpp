@@ -70,6 +70,13 @@ const std::string& DatabasePath() {
     (void)rw::WriteFileAtomic(file.string(), *rw::WriteTdb(db));
     return file.string();
   }();
+  // Removed when the benchmark ends: ten megabytes per run would pile up in the temp folder.
+  static const struct Remover {
+    ~Remover() {
+      std::error_code ec;
+      fs::remove(path, ec);
+    }
+  } remover;
   return path;
 }
 

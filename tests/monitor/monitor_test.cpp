@@ -57,6 +57,8 @@ struct Rig {
     };
     ops.CheckRoster = [this](Monitor& m) {
       calls.push_back(m.window.PlayerGridVisible() ? "CheckRoster(visible)" : "CheckRoster");
+      if (rosterThrows) throw std::runtime_error("bad allocation");
+      m.rosterRefusals = rosterRefusals;
       m.window.Enable(CommandId::ManualSave, true);  // as a complete roster read does
     };
     ops.SaveLog = [this](Monitor& m) {
@@ -85,6 +87,8 @@ struct Rig {
   std::string failingFolder;         // SaveLog fails while rt.LogFolder is this one
   std::vector<std::string> folders;  // rt.LogFolder at each SaveLog and SaveStat
   bool saveStatFails = false;
+  bool rosterThrows = false;
+  std::vector<std::string> rosterRefusals;
 };
 
 TEST(Monitor, GameAbsentAtStartUp) {
@@ -177,6 +181,38 @@ TEST(Monitor, GameEndSequenceRunsInOrderWithTheRosterHidden) {
   EXPECT_EQ(rig.monitor.LastLogName(), "game.log");
   EXPECT_TRUE(rig.monitor.window.PlayerGridVisible());
   EXPECT_EQ(rig.monitor.rt.GameEndTime, rig.clock.now);
+}
+
+// A roster read that fails or refuses a file still leaves the log and the statistics to be
+// written, and the user learns what was refused once they are.
+TEST(Monitor, RosterFailuresAreToldAfterTheLogAndStatistics) {
+  const struct {
+    const char* what;
+    bool throws;
+    std::vector<std::string> refusals;
+    const char* told;
+  } cases[] = {
+      {"the read throws", true, {}, "the roster read stopped: bad allocation"},
+      {"a file refused", false, {"exhibition save \"x\\exhibition.exh\" not used: too large"}, "exhibition.exh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.rosterThrows = c.throws;
+    rig.rosterRefusals = c.refusals;
+    rig.monitor.FormCreate();
+    rig.monitor.FormShow();
+    rig.calls.clear();
+    rig.SetInGame(1);
+    rig.monitor.Tick();
+    rig.SetInGame(0);
+    rig.monitor.Tick();
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"CheckRoster", "SaveLog", "SaveStat"}));
+    ASSERT_EQ(rig.ui.messages.size(), 1u);
+    EXPECT_EQ(rig.ui.messages[0].caption, "Warning!");
+    EXPECT_NE(rig.ui.messages[0].text.find(c.told), std::string::npos) << rig.ui.messages[0].text;
+    EXPECT_TRUE(rig.monitor.window.PlayerGridVisible());
+  }
 }
 
 // A log no folder takes (the log folder, then the program's own Logs folder) reaches the error
