@@ -131,6 +131,14 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
   auto* img = w->add_option("--image", watch.imageFile, "Watch a memory image (a game in progress)")
                   ->check(CLI::ExistingFile);
   w->add_flag("--end", watch.end, "With --image: the game ends after the first tick");
+  auto* docs =
+      w->add_option("--documents-folder", watch.documentsFolder,
+                    "The documents folder whose NHL07/exhibition.exh the game end reads, in place of "
+                    "the user's (to replay an image with the files that came with it)");
+  sim->excludes(docs);
+  w->add_option("--capture-image", watch.captureImage,
+                "At each game end, before the readers run: write a memory image of everything they read "
+                "(replay it with --image FILE --end; for bug reports)");
   w->add_option("--tick-ms", watch.tickMs, "Milliseconds between ticks")
       ->capture_default_str()
       ->check(CLI::Range(0, 60000));

@@ -13,9 +13,12 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/terminal_text.h"
+#include "gamedata/stat_reader.h"
+#include "gamelink/discovery.h"
 #include "gamelink/game_link.h"
 #include "gamelink/memory_image.h"
 #include "gamelink/memory_link.h"
+#include "gamelink/read_capture.h"
 #include "monitor/monitor.h"
 #include "platform/host.h"
 #include "shell/stat_export.h"
@@ -95,6 +98,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   const bool realGame = !o.simulate && o.imageFile.empty();
   hostOptions.realGame = realGame;
   hostOptions.gameExe = o.gameExe;
+  hostOptions.documentsFolder = o.documentsFolder;
 
   std::unique_ptr<sim::GameSimulator> simulator;
   MemoryGameLink imageLink;
@@ -143,9 +147,34 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     }
     link = host.link.get();
   }
+  // With --capture-image every read of the game goes through a recorder, so that a game end
+  // can write what its readers read.
+  std::unique_ptr<RecordingGameLink> recorder;
+  if (!o.captureImage.empty()) {
+    recorder = std::make_unique<RecordingGameLink>(*link);
+    link = recorder.get();
+  }
   StreamUi ui(err, o.text);
   GameEndRecord current;
   MonitorOps ops = MakeDefaultOps();
+  if (recorder) {
+    ops.CheckRoster = [check = ops.CheckRoster, rec = recorder.get(), &o, &out, &err](Monitor& m) {
+      // What the readers will read: learnt from a run of theirs on a window of its own, then
+      // read afresh with everything the monitor has read so far (the discovery's headers, the
+      // team block, the in-game byte).
+      MainWindowState scratch;
+      readstat(*rec, scratch, m.addresses, m.rt);
+      auto image = CaptureReadImage(*rec, rec->Ranges(), kAddressPatterns);
+      Status saved = image ? SaveMemoryImageFile(o.captureImage, *image) : Status(image.error());
+      if (saved) {
+        out << "Memory image: " << ShownPath(o.captureImage) << "\n";
+      } else {
+        err << "watch: the memory image " << ShownPath(o.captureImage)
+            << " was not written: " << saved.error().Describe() << "\n";
+      }
+      check(m);
+    };
+  }
   ops.SaveLog = [save = ops.SaveLog, &current](Monitor& m) {
     auto written = save(m);
     current.log = written ? Status::Ok() : Status(written.error());

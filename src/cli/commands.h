@@ -62,6 +62,8 @@ struct WatchOptions {
   std::string teams;                  // with seed: "HOME:AWAY" abbreviations
   std::string imageFile;              // a memory image
   bool end = false;                   // with an image: the in-game byte reads 0 after the first tick
+  std::string documentsFolder;        // in place of the user's (where NHL07\exhibition.exh lies)
+  std::string captureImage;           // at each game end, before the readers: an image of what they read
   int tickMs = 1000;
   std::string logFolder;
   std::string user;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "common/files.h"
 #include "gamedata/roster_reader.h"
@@ -176,6 +177,44 @@ TEST(CliGameFiles, RosterShowsItsTableOrWhyItIsEmpty) {
   const auto noTeam = RunCli({"roster", "--game-folder", game, "--save", save, "--teams", "XXX:CHI"});
   EXPECT_EQ(noTeam.code, 0);
   EXPECT_NE(noTeam.out.find("no team \"XXX\""), std::string::npos) << noTeam.out;
+}
+
+}  // namespace
+}  // namespace rw
+
+namespace rw {
+namespace {
+
+// The image written at a simulated game end, before its readers run, replays that game end:
+// the same five tables from the image and the game's files.
+TEST(CliGameFiles, CapturedImageReplaysTheGameEnd) {
+  test::TempDir dir;
+  test::IsolatedHome home(dir);
+  const std::string program = dir.str() + "/P/", image = dir.str() + "/end.rwimg";
+  const auto live = RunCli({"watch", "--simulate", "--tick-ms", "0", "--capture-image", image, "--log-folder",
+                            dir.str() + "/L1", "--program-folder", program});
+  ASSERT_EQ(live.code, 0) << live.err;
+  EXPECT_NE(live.out.find("Memory image: "), std::string::npos) << live.out;
+  const auto replay =
+      RunCli({"watch", "--image", image, "--end", "--tick-ms", "0", "--log-folder", dir.str() + "/L2",
+              "--program-folder", program, "--documents-folder", program + "sim/Documents"});
+  ASSERT_EQ(replay.code, 0) << replay.err;
+  const auto tables = [&](const std::string& folder) {
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+      if (e.path().extension() == ".log") {
+        const auto shown = RunCli({"show", e.path().string(), "--format", "json"});
+        EXPECT_EQ(shown.code, 0) << shown.err;
+        return shown.out.substr(shown.out.find("\"tables\""));
+      }
+    }
+    ADD_FAILURE() << "no log in " << folder;
+    return std::string();
+  };
+  const std::string first = tables(dir.str() + "/L1");
+  EXPECT_NE(first.find("\"1000\""), std::string::npos) << "the roster was read";
+  EXPECT_EQ(tables(dir.str() + "/L2"), first);
+  // Only what the readers read: far smaller than the simulated game's memory.
+  EXPECT_LT(std::filesystem::file_size(image), 1u << 20);
 }
 
 }  // namespace

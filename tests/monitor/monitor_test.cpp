@@ -193,7 +193,10 @@ TEST(Monitor, RosterFailuresAreToldAfterTheLogAndStatistics) {
     const char* told;
   } cases[] = {
       {"the read throws", true, {}, "the roster read stopped: bad allocation"},
-      {"a file refused", false, {"exhibition save \"x\\exhibition.exh\" not used: too large"}, "exhibition.exh"},
+      {"a file refused",
+       false,
+       {"exhibition save \"x\\exhibition.exh\" not used: too large"},
+       "exhibition.exh"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
