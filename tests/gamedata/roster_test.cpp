@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 
 #include "common/files.h"
 #include "common/native_path.h"
@@ -513,8 +514,8 @@ TEST(Roster, HostileDatabaseCostsTheGameEndUnderASecond) {
   const RosterReadReport report = run.Run();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_LT(seconds, 1.0) << "input " << file.size() << " bytes";
-  std::printf("hostile roster database: %zu bytes, %zu tables, game-end roster read %.3f s\n", file.size(),
-              db.tables.size(), seconds);
+  std::cout << "hostile roster database: " << file.size() << " bytes, " << db.tables.size()
+            << " tables, game-end roster read " << seconds << " s\n";
   EXPECT_TRUE(report.complete);
   EXPECT_TRUE(report.entries.empty());
   EXPECT_EQ(run.Grid().RowCount(), 2);
