@@ -133,8 +133,9 @@ struct TreeChild {
 };
 
 std::optional<TreeChild> ChildAt(ByteSpan heap, std::uint32_t node, std::uint32_t bit, bool swapped) {
-  const std::uint64_t at = 4ull * node + 2ull * bit;
-  if (at + 2 > heap.size()) return std::nullopt;
+  const std::uint64_t at64 = 4ull * node + 2ull * bit;
+  if (at64 + 2 > heap.size()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(at64);
   const std::uint8_t first = swapped ? heap[at + 1] : heap[at];
   const std::uint8_t second = swapped ? heap[at] : heap[at + 1];
   if (first == 0) return TreeChild{true, second};
@@ -207,7 +208,7 @@ Result<DecodedText> DecodeHeapText(ByteSpan heap, bool huffman, const TdbHeapLay
         return bad("codes of the text at " + Num(offset) + " run past the heap of " + Num(heap.size()) +
                    " bytes");
       }
-      const std::uint32_t b = (heap[bit / 8] >> (7 - bit % 8)) & 1u;
+      const std::uint32_t b = (heap[static_cast<std::size_t>(bit / 8)] >> (7 - bit % 8)) & 1u;
       ++bit;
       const auto c = ChildAt(heap, node, b, layout.treeSwapped);
       if (!c) return bad("Huffman tree node " + Num(node) + " lies outside the heap");

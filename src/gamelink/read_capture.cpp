@@ -50,7 +50,7 @@ void RecordingGameLink::Record(std::uint32_t address, std::size_t length) {
   ranges_.emplace(static_cast<std::uint32_t>(start), end);
 }
 
-Result<MemoryImage> CaptureReadImage(IGameLink& link, const std::map<std::uint32_t, std::uint64_t>& ranges,
+Result<MemoryImage> CaptureReadImage(IGameLink& link, std::map<std::uint32_t, std::uint64_t> ranges,
                                      std::span<const std::string_view> patterns) {
   auto process = link.OpenProcess();
   if (!process) return MakeError(ErrorCode::Io, "the game's memory cannot be read");
@@ -80,7 +80,12 @@ Result<MemoryImage> CaptureReadImage(IGameLink& link, const std::map<std::uint32
       if (c[1] <= c[0] || (codeStart < codeEnd && c[0] >= codeStart && c[1] <= codeEnd)) continue;
       Bytes b = read(c[0], c[1] - c[0]);
       total += b.size();
-      if (total > kMaxImageTotalSize) return MakeError(ErrorCode::TooLarge, "the ranges read are too large");
+      if (total > kMaxImageTotalSize) {
+        return MakeError(ErrorCode::TooLarge,
+                         "the ranges read hold more than " + std::to_string(kMaxImageTotalSize) + " bytes (" +
+                             std::to_string(c[0]) + "+" + std::to_string(c[1] - c[0]) + ", code " +
+                             std::to_string(codeStart) + "-" + std::to_string(codeEnd) + ")");
+      }
       if (!b.empty()) pieces.push_back({static_cast<std::uint32_t>(c[0]), std::move(b)});
     }
   }

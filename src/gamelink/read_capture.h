@@ -37,10 +37,11 @@ class RecordingGameLink : public IGameLink {
   std::map<std::uint32_t, std::uint64_t> ranges_;
 };
 
-// The image of `ranges` read from `link` now. The code section (found from the image headers
+// The image of `ranges` read from `link` now (taken by value: `link` may be the recorder that
+// holds them, and its own reads here add to them). The code section (found from the image headers
 // at the game's image base) is replaced by the sites where `patterns` match in it. Fails when
 // the game cannot be read or the image would break the format's limits.
-Result<MemoryImage> CaptureReadImage(IGameLink& link, const std::map<std::uint32_t, std::uint64_t>& ranges,
+Result<MemoryImage> CaptureReadImage(IGameLink& link, std::map<std::uint32_t, std::uint64_t> ranges,
                                      std::span<const std::string_view> patterns);
 
 }  // namespace rw

@@ -194,7 +194,7 @@ TEST(CliGameFiles, CapturedImageReplaysTheGameEnd) {
   const auto live = RunCli({"watch", "--simulate", "--tick-ms", "0", "--capture-image", image, "--log-folder",
                             dir.str() + "/L1", "--program-folder", program});
   ASSERT_EQ(live.code, 0) << live.err;
-  EXPECT_NE(live.out.find("Memory image: "), std::string::npos) << live.out;
+  EXPECT_NE(live.out.find("Memory image: "), std::string::npos) << live.out << live.err;
   const auto replay =
       RunCli({"watch", "--image", image, "--end", "--tick-ms", "0", "--log-folder", dir.str() + "/L2",
               "--program-folder", program, "--documents-folder", program + "sim/Documents"});

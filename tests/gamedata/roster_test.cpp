@@ -503,7 +503,7 @@ TEST(Roster, HostileDatabaseCostsTheGameEndUnderASecond) {
       t.name = {static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26 % 26),
                 static_cast<char>('a' + i / 676 % 26), static_cast<char>('0' + i / 17576)};
     }
-    t.records.assign(t.ExpectedRecordBytes(), 0);
+    t.records.assign(static_cast<std::size_t>(t.ExpectedRecordBytes()), 0);
     db.tables.push_back(std::move(t));
   }
   const Bytes file = *WriteTdb(db);
