@@ -316,7 +316,8 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
   if (g->parsed()) return RunSettings(settings, out, err);
   const TextEncoding text = CliTextEncoding(codePage, err);
-  watch.text = check.text = show.text = exp.text = simulate.text = season.text = tdb.text = viv.text = roster.text = text;
+  watch.text = check.text = show.text = exp.text = simulate.text = season.text = tdb.text = viv.text =
+      roster.text = text;
   season.countAll = countMode == "all";
   if (tdbCmd->parsed()) return RunTdb(tdb, out, err);
   if (vivCmd->parsed()) {
