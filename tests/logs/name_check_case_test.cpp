@@ -22,7 +22,10 @@ TEST(NameCheckCase, OnlyAsciiLettersFold) {
       {"z and a fold up", "zaz__wsh-pit.log", "ZAZ__WSH-PIT.LOG", true},
       {"@ is not ` (just before A)", "a@b.log", "a`b.log", false},
       {"[ is not { (just after Z)", "a[b.log", "a{b.log", false},
+#ifndef _WIN32
+      // Windows takes a file name's bytes in its ANSI code page, not as the test wrote them.
       {"Latin-1 capitals do not fold", "\xC4ra.log", "\xE4ra.log", false},
+#endif
       {"one letter more is another name", "zaz.log", "zazz.log", false},
   };
   const std::string oppName = "Player2__WSH-PIT__05_03_07__21_14_40.log";
