@@ -21,7 +21,11 @@ bool GuiApp::Start(int showCmd, unsigned tickMs) {
   handlers.tick = [this] { Tick(); };
   handlers.closing = [this] { monitor_.WindowClosing(frame_.Placement()); };
   handlers.seasonReport = [this] { monitor_.RunCommand([this] { monitor_.SeasonReport(); }); };
-  if (!frame_.Create(std::move(handlers), icon_)) return false;
+  handlers.openFolder = [this] { monitor_.RunCommand([this] { monitor_.OpenNoticeFolder(); }); };
+  // The texts' code page is known before the creation handler runs: the window shows them right
+  // from its first paint.
+  monitor_.rt.Text = HostTextEncoding(env_.registry);
+  if (!frame_.Create(std::move(handlers), icon_, &monitor_.rt.Text)) return false;
   if (HMENU system = GetSystemMenu(frame_.Handle(), FALSE)) {
     AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(system, MF_STRING, MainFrame::kSeasonReportSysId, MainFrame::kSeasonReportCaption);
@@ -32,7 +36,9 @@ bool GuiApp::Start(int showCmd, unsigned tickMs) {
   if (!wait_.Create(frame_.Handle())) return false;
   ui_.SetPleaseWait(&wait_);
   auto check = [this] { monitor_.RunCommand([this] { monitor_.LogCheck().Check(); }); };
-  if (!logCheck_.Create(frame_.Handle(), monitor_.LogCheck(), env_.dialogs, check)) return false;
+  if (!logCheck_.Create(frame_.Handle(), monitor_.LogCheck(), env_.dialogs, check, &monitor_.rt.Text,
+                        &env_.registry))
+    return false;
   if (!settings_.Create(frame_.Handle(), monitor_.Settings(), env_.dialogs)) return false;
 
   frame_.ShowWithPlacement(monitor_.WindowShown(frame_.Placement()), showCmd);

@@ -27,10 +27,21 @@ std::string MailLink(std::string_view panelText, const TextEncoding& text) {
          PercentEncode(text.ToUtf8(panelText));
 }
 
-void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text) {
+void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text,
+                 const std::string& logPath) {
   const std::string panel = window.Panel(StatusPanel::CurrentLog);
-  ShowKindMessage(ui, "Attach file to e-mail manually:\r\n" + panel, kKindInformation);
-  shell.Open(MailLink(panel, text));
+  const std::string shown = logPath.empty() ? panel : " " + logPath;
+  ShowKindMessage(ui, "Attach file to e-mail manually:\r\n" + shown, kKindInformation);
+  if (!shell.Open(MailLink(panel, text)))
+    ShowKindMessage(ui,
+                    "No mail program opened the message. Write to your opponent with any mail program and "
+                    "attach the log by hand:\r\n" +
+                        (logPath.empty() ? panel.substr(panel.empty() ? 0 : 1) : logPath),
+                    kKindWarning);
+}
+
+std::string ShellFailureText(const std::string& what, const std::string& target) {
+  return "Windows could not open " + what + ". Open it by hand:\r\n" + target;
 }
 
 HelpContent GetHelpContent() {

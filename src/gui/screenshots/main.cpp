@@ -138,9 +138,8 @@ int main(int argc, char** argv) {
   LogCheckWindow& check = app.LogCheck();
   check.ShowModeless(main);
   check.CheckButton().Click();
-  // The columns' checks and the verdict.
-  check.Memo().Send(EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
-  check.Memo().Send(EM_SCROLLCARET);
+  // The end of the report: the totals under the verdict line.
+  check.Report().Send(LB_SETTOPINDEX, static_cast<WPARAM>(check.ReportLines().size()));
   Pump(400);
   ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check.bmp"));
 
@@ -156,13 +155,7 @@ int main(int argc, char** argv) {
   app.Core().LogCheck().ChooseOpponent(tampered);
   check.Sync();
   check.CheckButton().Click();
-  // The cheat's line in the middle of the memo.
-  const std::string report = check.Memo().Text();
-  const auto cheat = report.find("CHEAT!!! in ");
-  if (cheat != std::string::npos) {
-    const auto line = check.Memo().Send(EM_LINEFROMCHAR, cheat);
-    check.Memo().Send(EM_LINESCROLL, 0, line - 8);
-  }
+  // The check itself scrolls to the first cheat and shows its records.
   Pump(400);
   ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check-tampered.bmp"));
   check.Close();
