@@ -53,6 +53,8 @@ int GuiApp::Run() {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got <= 0) break;
     if (frame_.Handle() && TranslateAcceleratorA(frame_.Handle(), frame_.Accelerators(), &msg)) continue;
+    // Tab and Shift+Tab move between the tables.
+    if (frame_.Handle() && IsDialogMessageA(frame_.Handle(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -90,7 +92,7 @@ void GuiApp::Command(CommandId id) {
     case CommandId::Help: {
       // Created anew on each use.
       HelpWindow help;
-      if (help.Create(main, env_.shell, icon_)) help.ShowModal(main);
+      if (help.Create(main, env_.shell, icon_, env_.programFolder)) help.ShowModal(main);
       break;
     }
     case CommandId::Exit:

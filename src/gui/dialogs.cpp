@@ -669,44 +669,59 @@ namespace {
 constexpr int kFirstLink = 301;
 }
 
-bool HelpWindow::Create(HWND owner, IShell& shell, HICON icon) {
+bool HelpWindow::Create(HWND owner, IShell& shell, HICON icon, const std::string& programFolder) {
   shell_ = &shell;
-  const HelpContent help = GetHelpContent();
-  if (!CreateFrame("RinkwardenHelp", help.caption, 380, 308,
+  const HelpContent help = GetHelpContent(programFolder);
+  // The dialog is laid out in lines of its font, so that nothing is cut at any DPI or font size.
+  const Dpi dpi(WindowDpi(owner));
+  UniqueFont probe = MessageFont(dpi);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, probe.get());
+  TEXTMETRICA tm{};
+  GetTextMetricsA(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  // Lines in 96-DPI units, as Add places controls.
+  const int line = std::max(16, MulDiv(tm.tmHeight + tm.tmExternalLeading, 96, dpi.Value()) + 2);
+  const int links = std::max<int>(1, static_cast<int>(help.contacts.size()));
+  const int contactsH = 26 + line * links;
+  constexpr int kKeyLines = 7;
+  const int keysY = 12 + 3 * line + 8 + contactsH + 10;
+  const int keysH = 26 + line * kKeyLines;
+  const int okY = keysY + keysH + 10;
+  if (!CreateFrame("RinkwardenHelp", help.caption, 400, okY + 25 + 10,
                    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, owner, owner))
     return false;
   defaultId_ = kOk;
   HWND image = Add("STATIC", "", SS_ICON, -1, 12, 12, 32, 32);
   if (icon) SendMessageA(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
-  Add("STATIC", help.author, 0, -1, 56, 12, 312, 50);  // three lines: author and licence
-  Add("BUTTON", "Contact Info: ", BS_GROUPBOX, -1, 8, 70, 364,
-      30 + 20 * static_cast<int>(help.contacts.size()));
+  Add("STATIC", help.author, SS_NOPREFIX, -1, 56, 12, 332, 3 * line);
+  const int contactsY = 12 + 3 * line + 8;
+  Add("BUTTON", "Contact Info: ", BS_GROUPBOX, -1, 8, contactsY, 384, contactsH);
   LOGFONTA lf{};
   GetObjectA(font_.get(), sizeof lf, &lf);
   lf.lfUnderline = TRUE;
   linkFont_.Reset(CreateFontIndirectA(&lf));
-  int y = 90;
+  int y = contactsY + 18;
   for (const auto& link : help.contacts) {
-    // "MailTo:address" shows as the address.
-    std::string shown = link;
-    if (shown.rfind("MailTo:", 0) == 0) shown = shown.substr(7);
     const int id = kFirstLink + static_cast<int>(links_.size());
-    HWND c = Add("STATIC", shown, SS_NOTIFY, id, 20, y, 340, 18);
+    HWND c = Add("STATIC", link, SS_NOTIFY | SS_NOPREFIX | SS_PATHELLIPSIS, id, 20, y, 360, line);
     SendMessageA(c, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_.get()), FALSE);
     links_.push_back(link);
-    y += 20;
+    y += line;
   }
-  y += 16;
-  Add("BUTTON", "Keyboard", BS_GROUPBOX, -1, 8, y, 364, 116);
+  if (help.contacts.empty()) Add("STATIC", help.noContacts, SS_NOPREFIX, -1, 20, y, 360, line);
+  Add("BUTTON", "Keyboard", BS_GROUPBOX, -1, 8, keysY, 384, keysH);
   Add("STATIC",
       "Ctrl+M\tSend Rinkwarden Log to opponent E-mail\r\n"
       "Ctrl+O\tLoad Rinkwarden Log\r\n"
       "Ctrl+S\tManual Stat Save (Not Rinkwarden Log)\r\n"
       "F5\tUpdate Stat and Log Info\r\n"
       "Ctrl+K\tCheck logs\r\n"
-      "Ctrl+P\tSettings      F1  Help / Support      Alt+F4  Exit",
-      SS_LEFT | SS_NOPREFIX, -1, 20, y + 18, 344, 92);
-  Add("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kOk, 296, 276, 76, 25);
+      "Ctrl+P\tSettings      F1  Help / Support      Alt+F4  Exit\r\n"
+      "Tab\tthe next table or field",
+      SS_LEFT | SS_NOPREFIX, -1, 20, keysY + 18, 364, line * kKeyLines);
+  Add("BUTTON", "OK", WS_TABSTOP | BS_DEFPUSHBUTTON, kOk, 316, okY, 76, 25);
   return true;
 }
 
@@ -735,8 +750,12 @@ void HelpWindow::OnCommand(int id, int code) {
     Close();
     return;
   }
-  if (id >= kFirstLink && id < kFirstLink + static_cast<int>(links_.size()) && code == STN_CLICKED)
-    shell_->Open(links_[static_cast<std::size_t>(id - kFirstLink)]);
+  if (id >= kFirstLink && id < kFirstLink + static_cast<int>(links_.size()) && code == STN_CLICKED) {
+    const std::string& link = links_[static_cast<std::size_t>(id - kFirstLink)];
+    if (!shell_->Open(link))
+      MessageBoxA(Handle(), ShellFailureText("the document", link).c_str(), "Warning!",
+                  MB_OK | MB_ICONWARNING);
+  }
 }
 
 }  // namespace rw::gui

@@ -183,8 +183,9 @@ class SettingsWindow : public DialogWindow {
 class HelpWindow : public DialogWindow {
  public:
   static constexpr int kOk = IDOK;
-  // Creates the dialog centred on `owner`; `shell` opens the contact links.
-  bool Create(HWND owner, IShell& shell, HICON icon);
+  // Creates the dialog centred on `owner`; `shell` opens the links to the documents that lie
+  // in `programFolder`.
+  bool Create(HWND owner, IShell& shell, HICON icon, const std::string& programFolder = {});
 
  private:
   LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;

@@ -1,5 +1,7 @@
 #include "gui/main_frame.h"
 
+#include "gui/toolbar_images.h"
+
 #include <algorithm>
 
 namespace rw::gui {
@@ -11,10 +13,6 @@ constexpr const char* kGroupTitles[] = {"Game Info",        "Rules and settings"
                                         "Roster info:",     "Player stat info:",  "Team stat info:",
                                         "Game Summary info"};
 constexpr int kGroupOf[kGridCount] = {kRules, kTeamStat, kPlayerStat, kSummary, kRoster};  // by GridId
-
-// Standard toolbar images of the common controls, one per command.
-constexpr int kImageOf[kCommandCount] = {STD_REDOW, STD_FILEOPEN,   STD_FILESAVE, STD_UNDO,
-                                         STD_FIND,  STD_PROPERTIES, STD_HELP,     STD_DELETE};
 
 constexpr int kMargin = 6;
 constexpr int kDivider = 6;
@@ -103,8 +101,10 @@ void MainFrame::CreateControls(HICON) {
   noticeLink_.Attach(CreateChildW(self, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_NOTIFY,
                                   kNoticeLinkId));
   AddLabelTip(noticeLink_.Handle());
-  for (int i = 0; i < kGridCount; ++i) {
-    const auto id = static_cast<GridId>(i);
+  // Created in the order they stand in the window, which is the order Tab visits them.
+  for (GridId id :
+       {GridId::RulesGrid, GridId::PlayerGrid, GridId::PlayerStat, GridId::StatGrid, GridId::SummaryGrid}) {
+    const int i = static_cast<int>(id);
     grids_[static_cast<std::size_t>(i)].Create(self, kFirstGridId + i, state_.Grid(id), text_,
                                                cellTips_.get());
   }
@@ -137,9 +137,9 @@ void MainFrame::CreateToolBar() {
                               kToolBarId));
   toolbar_.Send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
   toolbar_.Send(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
-  const bool large = dpi_.Value() >= 120;
-  toolbar_.Send(TB_LOADIMAGES, large ? IDB_STD_LARGE_COLOR : IDB_STD_SMALL_COLOR,
-                reinterpret_cast<LPARAM>(HINST_COMMCTRL));
+  // Pictures drawn for the commands, at the size the window's DPI needs.
+  images_ = MakeCommandImages(ToolbarImageSize(dpi_.Value()));
+  toolbar_.Send(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
   // Only "Settings" shows its caption beside its image.
   const auto settingsText = toolbar_.Send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>("Settings\0"));
   TBBUTTON buttons[kCommandCount + 2]{};
@@ -152,7 +152,7 @@ void MainFrame::CreateToolBar() {
       sep.iBitmap = dpi_(6);
     }
     TBBUTTON& b = buttons[n++];
-    b.iBitmap = kImageOf[i];
+    b.iBitmap = i;
     b.idCommand = kFirstCommandId + i;
     b.fsState = state_.Enabled(id) ? TBSTATE_ENABLED : 0;
     b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;

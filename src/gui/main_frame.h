@@ -40,6 +40,9 @@ class MainFrame : public WindowBase {
   };
 
   explicit MainFrame(MainWindowState& state) : state_(state) {}
+  ~MainFrame() override {
+    if (images_) ImageList_Destroy(images_);
+  }
   // Creates the window hidden with all its controls showing the state, and subscribes. `text` is
   // the code page of the state's texts, read at each change.
   bool Create(Handlers handlers, HICON icon, const TextEncoding* text = nullptr);

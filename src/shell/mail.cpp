@@ -2,6 +2,9 @@
 
 #include "shell/messages.h"
 
+#include "common/files.h"
+#include "common/paths.h"
+
 namespace rw {
 
 std::string PercentEncode(std::string_view text) {
@@ -44,12 +47,20 @@ std::string ShellFailureText(const std::string& what, const std::string& target)
   return "Windows could not open " + what + ". Open it by hand:\r\n" + target;
 }
 
-HelpContent GetHelpContent() {
-  return HelpContent{"Help / Support",
-                     "Rinkwarden " RW_VERSION
-                     " - written by the Rinkwarden developers.\r\n"
-                     "Free software under the MIT licence (LICENSE.txt), without warranty.",
-                     {"MailTo:rinkwarden@users.noreply.invalid", "https://rinkwarden.invalid/"}};
+HelpContent GetHelpContent(const std::string& programFolder) {
+  HelpContent help{"Help / Support",
+                   "Rinkwarden, release " RW_VERSION
+                   ", written by the Rinkwarden developers.\r\n"
+                   "Free software under the MIT licence, without warranty.",
+                   {},
+                   "README.txt and LICENSE.txt come with the program's zip."};
+  if (!programFolder.empty()) {
+    for (const char* name : {"README.txt", "LICENSE.txt"}) {
+      const std::string path = JoinSystemPath(programFolder, name);
+      if (FileExists(path)) help.contacts.push_back(path);
+    }
+  }
+  return help;
 }
 
 }  // namespace rw

@@ -31,9 +31,12 @@ std::string ShellFailureText(const std::string& what, const std::string& target)
 
 struct HelpContent {
   std::string caption;                // "Help / Support"
-  std::string author;                 // the author line
-  std::vector<std::string> contacts;  // e-mail and web links
+  std::string author;                 // who wrote it, the release and the licence
+  std::vector<std::string> contacts;  // documents to open: only those that exist
+  std::string noContacts;             // what the group says when there is none
 };
-HelpContent GetHelpContent();
+// The help dialog's content; the documents that came with the program (README.txt,
+// LICENSE.txt) are linked when they lie in `programFolder` (a system path).
+HelpContent GetHelpContent(const std::string& programFolder = {});
 
 }  // namespace rw

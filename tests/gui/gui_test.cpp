@@ -197,6 +197,20 @@ TEST_F(GuiTest, StartsWithoutTheGameAsTheSystemDoes) {
     EXPECT_EQ(f.Tooltip(b.id), b.tooltip);
   }
   for (int g = 0; g < kGridCount; ++g) ExpectGridShows(f.Grid(static_cast<GridId>(g)), kGridNames[g]);
+
+  // Pictures drawn for the eight commands, at the DPI's size.
+  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(f.Tools().Send(TB_GETIMAGELIST));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 8);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(images, &cx, &cy);
+  EXPECT_EQ(cx, WindowDpi(f.Handle()) <= 96 ? 16 : 24);
+  // Tab visits the tables top to bottom, left to right.
+  HWND at = f.Grid(GridId::RulesGrid).View().Handle();
+  for (GridId next : {GridId::PlayerGrid, GridId::PlayerStat, GridId::StatGrid, GridId::SummaryGrid}) {
+    at = GetNextDlgTabItem(f.Handle(), at, FALSE);
+    EXPECT_EQ(at, f.Grid(next).View().Handle()) << kGridNames[static_cast<int>(next)];
+  }
 }
 
 TEST_F(GuiTest, PleaseWaitWindowIsShownWhileTheAddressesAreSearchedAtStart) {
@@ -425,6 +439,9 @@ TEST_F(GuiTest, LogCheckWindowShowsTheVerdictAndWhereTheTroubleIs) {
   EXPECT_EQ(w.Details().ItemWideText(0, 3), L"999");
   EXPECT_NE(w.Details().ItemWideText(0, 2), L"999");
   EXPECT_EQ(w.DetailsHeading().WideText().rfind(L"Players, column 1 ", 0), 0u);
+  // Tab leaves the report for the records, and comes round to the file fields.
+  EXPECT_EQ(GetNextDlgTabItem(w.Handle(), w.Report().Handle(), FALSE), w.Details().Handle());
+  EXPECT_EQ(GetNextDlgTabItem(w.Handle(), w.CheckButton().Handle(), FALSE), w.Report().Handle());
   // Another line selected: its records go.
   w.SelectLine(0);
   EXPECT_EQ(w.Details().ItemCount(), 0);
