@@ -28,13 +28,13 @@ enum class GridId {
 };
 // The window's labels, under the names the original window gave them.
 enum class LabelId {
-  Label1,   // Game Info: "Now in Game Period #:"
-  Label2,   // Game Info: "Home Team:"
-  Label3,   // Game Info: "Away Team:"
-  Label4,   // Stat and Log: the team statistics file written ("Team stat:")
-  Label7,   // Stat and Log: the player statistics file written ("Player stat:")
-  Label8,   // Stat and Log: the summary file written ("Summary stat:")
-  Label11,  // Stat and Log: the log written or loaded ("Log:")
+  Label1,      // Game Info: "Now in Game Period #:"
+  Label2,      // Game Info: "Home Team:"
+  Label3,      // Game Info: "Away Team:"
+  Label4,      // Stat and Log: the team statistics file written ("Team stat:")
+  Label7,      // Stat and Log: the player statistics file written ("Player stat:")
+  Label8,      // Stat and Log: the summary file written ("Summary stat:")
+  Label11,     // Stat and Log: the log written or loaded ("Log:")
   LogCreated,  // Game Info: "Log was created:", hidden until a loaded log is shown
 };
 // The eight toolbar commands, left to right.
