@@ -225,7 +225,8 @@ void MainFrame::OnChange(const WindowChange& c) {
 void MainFrame::ShowNotice() {
   const GameNotice& n = state_.Notice();
   notice_.SetShownText(Shown(n.text));
-  noticeLink_.SetShownText(n.folder.empty() || n.text.empty() ? "" : "Open the folder");
+  // The link is the folder itself: where the files are, and a click opens it.
+  noticeLink_.SetShownText(n.text.empty() ? "" : Shown(n.folder));
   notice_.Show(!n.text.empty());
   noticeLink_.Show(!n.text.empty() && !n.folder.empty());
 }

@@ -198,7 +198,7 @@ void Monitor::GameOverNotice(const std::string& failure) {
   GameNotice n;
   n.folder = rt.LogFolder;
   if (failure.empty()) {
-    n.text = "The game is over. Its log and statistics were written to " + rt.LogFolder;
+    n.text = "The game is over. Its log and statistics were written to:";
   } else {
     n.failed = true;
     n.text = "The game is over, but " + failure;

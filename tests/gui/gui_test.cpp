@@ -603,9 +603,9 @@ TEST_F(GuiTest, TheGameShowsLiveStatisticsAndSaysWhenItIsOver) {
   PlayWholeGame();
   const MainFrame& f = app->Frame();
   EXPECT_TRUE(f.Notice().Visible());
-  EXPECT_EQ(Narrow(f.Notice().WideText()),
-            "The game is over. Its log and statistics were written to " + app->Core().rt.LogFolder);
+  EXPECT_EQ(Narrow(f.Notice().WideText()), "The game is over. Its log and statistics were written to:");
   EXPECT_TRUE(f.NoticeLink().Visible());
+  EXPECT_EQ(f.NoticeLink().Text(), app->Core().rt.LogFolder);
   shell.opened.clear();
   SendMessageA(f.Handle(), WM_COMMAND, MAKEWPARAM(MainFrame::kNoticeLinkId, STN_CLICKED),
                reinterpret_cast<LPARAM>(f.NoticeLink().Handle()));
