@@ -333,7 +333,7 @@ void LogCheckWindow::ShowDetails() {
       static_cast<std::size_t>(kinds_[static_cast<std::size_t>(line)].difference) < r.differences.size()) {
     const TextEncoding enc = text_ ? *text_ : TextEncoding{};
     const DifferenceDetails d = DetailsOf(
-        r.differences[static_cast<std::size_t>(kinds_[static_cast<std::size_t>(line)].difference)], enc);
+        r, r.differences[static_cast<std::size_t>(kinds_[static_cast<std::size_t>(line)].difference)], enc);
     heading = d.heading;
     int item = 0;
     auto add = [&](const DifferenceDetails::Row& row) {

@@ -134,14 +134,15 @@ const char* CheckTableName(int table) {
   return table >= 0 && table < kLogTableCount ? kNames[table] : "";
 }
 
-DifferenceDetails DetailsOf(const ColumnDifference& d, const TextEncoding& enc) {
+DifferenceDetails DetailsOf(const LogCheckResult& result, const ColumnDifference& d,
+                            const TextEncoding& enc) {
   DifferenceDetails out;
   const std::size_t total = d.rows.size() + d.moreRows;
   out.heading = std::string(CheckTableName(d.table)) + ", column " + std::to_string(d.column) + " \"" +
                 enc.ToUtf8(d.title) + "\": " + Plural(total, "record differs", "records differ");
   for (const CellDifference& c : d.rows)
-    out.rows.push_back(
-        {std::to_string(c.row), enc.ToUtf8(c.identity), enc.ToUtf8(c.own), enc.ToUtf8(c.opponent)});
+    out.rows.push_back({std::to_string(c.row), enc.ToUtf8(result.Identity(d, c)), enc.ToUtf8(c.own),
+                        enc.ToUtf8(c.opponent)});
   if (d.moreRows > 0) out.more = "and " + Plural(d.moreRows, "more record", "more records");
   return out;
 }

@@ -66,6 +66,9 @@ struct DifferenceDetails {
   std::vector<Row> rows;
   std::string more;  // "and 12 more records" when rows were left out, else ""
 };
-DifferenceDetails DetailsOf(const ColumnDifference& difference, const TextEncoding& enc);
+// `result` is the check the column belongs to: it names each record (its tables must still be
+// the ones the check read).
+DifferenceDetails DetailsOf(const LogCheckResult& result, const ColumnDifference& difference,
+                            const TextEncoding& enc);
 
 }  // namespace rw

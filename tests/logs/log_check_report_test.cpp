@@ -118,7 +118,7 @@ TEST_F(LogCheckReportTest, LinesAreToldApartByStructureNotByTextsFromTheLog) {
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(verdicts, 1);
 
-  const DifferenceDetails d = DetailsOf(r.differences.at(0), {});
+  const DifferenceDetails d = DetailsOf(r, r.differences.at(0), {});
   EXPECT_EQ(d.heading, "Teams, column 1 \"Shots\": 2 records differ");
   ASSERT_EQ(d.rows.size(), 2u);
   EXPECT_EQ(d.rows[0].row, "1");
