@@ -462,6 +462,8 @@ TEST(MonitorCommands, SeasonReportOpensTheIndexOfTheOwnLogs) {
   EXPECT_EQ(index, rig.monitor.rt.TempFolder + "Season\\index.html");
   EXPECT_EQ(rig.shell.opened, std::vector<std::string>{index});
   EXPECT_TRUE(FileExists(index));
+}
+
 TEST(MonitorLive, StatisticsFollowTheGameAndItsEndIsToldInWords) {
   const struct {
     const char* name;
