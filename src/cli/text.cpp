@@ -7,7 +7,7 @@
 #include "common/paths.h"
 #include "common/terminal_text.h"
 
-#include "logs/log_check.h"
+#include "logs/log_check_report.h"
 #include "platform/text_code_page.h"
 #include "shell/portable_registry.h"
 #include "shell/text_setting.h"
@@ -15,11 +15,7 @@
 namespace rw::cli {
 
 std::string ShowReportLine(std::string_view line, const TextEncoding& enc) {
-  constexpr std::string_view kOk = kColumnOk;
-  if (line.size() >= kOk.size() && line.substr(line.size() - kOk.size()) == kOk) {
-    return enc.ToUtf8(line.substr(0, line.size() - kOk.size())) + CodePageToUtf8(kOk, 1251);
-  }
-  return enc.ToUtf8(line);
+  return ReportLineToUtf8(line, enc);
 }
 
 TextEncoding CliTextEncoding(int codePage, std::ostream& err) {

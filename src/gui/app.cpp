@@ -21,7 +21,11 @@ bool GuiApp::Start(int showCmd, unsigned tickMs) {
   handlers.tick = [this] { Tick(); };
   handlers.closing = [this] { monitor_.WindowClosing(frame_.Placement()); };
   handlers.seasonReport = [this] { monitor_.RunCommand([this] { monitor_.SeasonReport(); }); };
-  if (!frame_.Create(std::move(handlers), icon_)) return false;
+  handlers.openFolder = [this] { monitor_.RunCommand([this] { monitor_.OpenNoticeFolder(); }); };
+  // The texts' code page is known before the creation handler runs: the window shows them right
+  // from its first paint.
+  monitor_.rt.Text = HostTextEncoding(env_.registry);
+  if (!frame_.Create(std::move(handlers), icon_, &monitor_.rt.Text)) return false;
   if (HMENU system = GetSystemMenu(frame_.Handle(), FALSE)) {
     AppendMenuA(system, MF_SEPARATOR, 0, nullptr);
     AppendMenuA(system, MF_STRING, MainFrame::kSeasonReportSysId, MainFrame::kSeasonReportCaption);
@@ -32,7 +36,9 @@ bool GuiApp::Start(int showCmd, unsigned tickMs) {
   if (!wait_.Create(frame_.Handle())) return false;
   ui_.SetPleaseWait(&wait_);
   auto check = [this] { monitor_.RunCommand([this] { monitor_.LogCheck().Check(); }); };
-  if (!logCheck_.Create(frame_.Handle(), monitor_.LogCheck(), env_.dialogs, check)) return false;
+  if (!logCheck_.Create(frame_.Handle(), monitor_.LogCheck(), env_.dialogs, check, &monitor_.rt.Text,
+                        &env_.registry))
+    return false;
   if (!settings_.Create(frame_.Handle(), monitor_.Settings(), env_.dialogs)) return false;
 
   frame_.ShowWithPlacement(monitor_.WindowShown(frame_.Placement()), showCmd);
@@ -47,6 +53,8 @@ int GuiApp::Run() {
     const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
     if (got <= 0) break;
     if (frame_.Handle() && TranslateAcceleratorA(frame_.Handle(), frame_.Accelerators(), &msg)) continue;
+    // Tab and Shift+Tab move between the tables.
+    if (frame_.Handle() && IsDialogMessageA(frame_.Handle(), &msg)) continue;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
@@ -84,7 +92,7 @@ void GuiApp::Command(CommandId id) {
     case CommandId::Help: {
       // Created anew on each use.
       HelpWindow help;
-      if (help.Create(main, env_.shell, icon_)) help.ShowModal(main);
+      if (help.Create(main, env_.shell, icon_, env_.programFolder)) help.ShowModal(main);
       break;
     }
     case CommandId::Exit:

@@ -10,13 +10,14 @@
 namespace rw::gui {
 
 Result<std::unique_ptr<Demo>> Demo::Make(const std::string& gameFile, const std::string& folder,
-                                         IShell& shell, ILocale& locale, IClock& clock, std::uint32_t seed) {
+                                         IShell& shell, ILocale& locale, IClock& clock, std::uint32_t seed,
+                                         int codePage) {
   std::unique_ptr<Demo> demo(new Demo(shell, locale, clock));
   demo->folder_ = folder;
   CreateFolder(folder);
   // A named game or a description file as given; else the generated game of the seed.
-  auto chosen =
-      sim::ChooseGame(gameFile, gameFile.empty() ? std::optional<std::uint64_t>(seed) : std::nullopt);
+  auto chosen = sim::ChooseGame(
+      gameFile, gameFile.empty() ? std::optional<std::uint64_t>(seed) : std::nullopt, "", codePage);
   if (!chosen) return chosen.error();
   auto game = sim::SetUpSimulatedGame(std::move(*chosen), JoinSystemPath(folder, "game"), seed);
   if (!game) return game.error();

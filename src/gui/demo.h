@@ -18,12 +18,12 @@ namespace rw::gui {
 
 class Demo {
  public:
-  // Builds the game (the built-in default, or the description in `gameFile`) and its roster
-  // files below `folder` (a system path); the player's files go to folder\Player1\Logs, the
-  // opponent's to folder\Player2\Logs.
+  // Builds the game (the built-in default, or the description in `gameFile`, whose UTF-8 names
+  // become texts of `codePage` unless it is 0) and its roster files below `folder` (a system path); the
+  // player's files go to folder\Player1\Logs, the opponent's to folder\Player2\Logs.
   static Result<std::unique_ptr<Demo>> Make(const std::string& gameFile, const std::string& folder,
                                             IShell& shell, ILocale& locale, IClock& clock,
-                                            std::uint32_t seed = 2007);
+                                            std::uint32_t seed = 2007, int codePage = 0);
 
   // The surroundings of the player's program: the simulated game and a settings store of its own.
   GuiEnv Env(IDialogs& dialogs);

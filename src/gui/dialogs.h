@@ -12,6 +12,8 @@
 #include "gui/win.h"
 #include "gui/win_ui.h"
 #include "logs/log_check_dialog.h"
+#include "logs/log_check_report.h"
+#include "shell/registry.h"
 #include "shell/settings.h"
 
 namespace rw::gui {
@@ -64,10 +66,32 @@ class PleaseWaitWindow : public DialogWindow {
 class LogCheckWindow : public DialogWindow {
  public:
   static constexpr const char* kCaption = "Check Rinkwarden Logs";
-  enum Id { kOwnField = 101, kOwnButton, kOppField, kOppButton, kCheckButton, kMemo };
+  enum Id {
+    kOwnField = 101,
+    kOwnButton,
+    kOppField,
+    kOppButton,
+    kCheckButton,
+    kVerdict,
+    kReport,
+    kDetailsHeading,
+    kDetails
+  };
+  // The colours of the verdict line (background; the text is white on red and green) and of the
+  // report's marked lines.
+  static constexpr COLORREF kCheatRed = RGB(192, 0, 0);
+  static constexpr COLORREF kCleanGreen = RGB(0, 128, 0);
+  static constexpr COLORREF kWarnedAmber = RGB(240, 170, 0);
+  static constexpr COLORREF kAmberText = RGB(160, 96, 0);  // amber that reads on white
+  // The size a first showing gets (client area at 96 DPI); the window is resizable and keeps
+  // the user's size, down to the minimum of 436 x 405.
+  static constexpr int kMinWidth = 436, kMinHeight = 405;
+  static constexpr int kFirstWidth = 600, kFirstHeight = 560;
 
   // `runCheck` runs the logic's check under the core's guard (a refused run does nothing).
-  bool Create(HWND owner, LogCheckDialog& logic, IDialogs& dialogs, std::function<void()> runCheck);
+  // `text` is the code page of the logs' texts, read at each check; `registry` keeps the size.
+  bool Create(HWND owner, LogCheckDialog& logic, IDialogs& dialogs, std::function<void()> runCheck,
+              const TextEncoding* text, IRegistry* registry);
   // Shows the window without a modal loop (tests drive it through its controls).
   void ShowModeless(HWND centreOn);
   // The fields show the logic's paths again (after the logic was told of other paths).
@@ -78,26 +102,56 @@ class LogCheckWindow : public DialogWindow {
   const Button& OwnButton() const { return ownButton_; }
   const Button& OpponentButton() const { return oppButton_; }
   const Button& CheckButton() const { return check_; }
-  const Edit& Memo() const { return memo_; }
+  const Control& Verdict() const { return verdict_; }
+  const Control& Report() const { return report_; }
+  const ListView& Details() const { return details_; }
+  const Control& DetailsHeading() const { return detailsHeading_; }
+
+  // Read-back: the report's lines as the list shows them, the first visible one, the selected
+  // one (-1: none), and the colours a line and the verdict are painted in.
+  std::vector<std::wstring> ReportLines() const;
+  int FirstVisibleLine() const;
+  int SelectedLine() const;
+  void SelectLine(int index);
+  COLORREF LineColour(int index) const;
+  COLORREF VerdictBackground() const;
+  COLORREF VerdictTextColour() const;
 
   void ShowCentred(HWND owner);
 
  private:
+  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
   void OnCommand(int id, int code) override;
   void OnCancel() override;
   void RunCheck();
+  void ShowReport();
+  void ShowDetails();
+  void Layout();
+  void RememberSize();
+  void DrawLine(const DRAWITEMSTRUCT& d) const;
+  void CopySelection() const;
+  HWND AddW(const wchar_t* cls, DWORD style, int id, DWORD exStyle = 0);
+  void Place(HWND centreOn, bool toTop);
 
   LogCheckDialog* logic_ = nullptr;
   IDialogs* dialogs_ = nullptr;
+  const TextEncoding* text_ = nullptr;
+  IRegistry* registry_ = nullptr;
   std::function<void()> runCheck_;
-  Edit own_, opp_, memo_;
+  Edit own_, opp_;
+  Control ownLabel_, oppLabel_, verdict_, report_, detailsHeading_;
+  ListView details_;
   Button ownButton_, oppButton_, check_;
-  UniqueFont memoFont_;
+  UniqueFont verdictFont_;
+  UniqueGdi<HBRUSH> verdictBrush_;
+  VerdictTone tone_ = VerdictTone::Neutral;
+  std::vector<ReportLine> kinds_;
+  bool sized_ = false;
 };
 
 class SettingsWindow : public DialogWindow {
  public:
-  enum Id { kXls = 201, kCsv, kHtml, kFolderField, kFolderButton, kCancel = IDCANCEL, kApply = IDOK };
+  enum Id { kXls = 201, kCsv, kHtml, kFolderField, kFolderButton, kLive, kCancel = IDCANCEL, kApply = IDOK };
   bool Create(HWND owner, SettingsDialog& logic, IDialogs& dialogs);
   // "Showing the dialog": the logic's Show, then the controls follow it.
   void ShowModeless(HWND centreOn);
@@ -106,6 +160,7 @@ class SettingsWindow : public DialogWindow {
   const Button& Choice(int index) const { return choices_[static_cast<std::size_t>(index)]; }
   const Edit& FolderField() const { return folder_; }
   const Button& FolderButton() const { return folderButton_; }
+  const Button& LiveBox() const { return live_; }
   const Button& ApplyButton() const { return apply_; }
   const Button& CancelButton() const { return cancel_; }
   std::string FolderTooltip() const;
@@ -120,7 +175,7 @@ class SettingsWindow : public DialogWindow {
   IDialogs* dialogs_ = nullptr;
   std::array<Button, 3> choices_;
   Edit folder_;
-  Button folderButton_, apply_, cancel_;
+  Button folderButton_, apply_, cancel_, live_;
   UniqueWindow tooltip_;
   std::string tipText_;
 };
@@ -128,8 +183,9 @@ class SettingsWindow : public DialogWindow {
 class HelpWindow : public DialogWindow {
  public:
   static constexpr int kOk = IDOK;
-  // Creates the dialog centred on `owner`; `shell` opens the contact links.
-  bool Create(HWND owner, IShell& shell, HICON icon);
+  // Creates the dialog centred on `owner`; `shell` opens the links to the documents that lie
+  // in `programFolder`.
+  bool Create(HWND owner, IShell& shell, HICON icon, const std::string& programFolder = {});
 
  private:
   LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;

@@ -60,7 +60,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
       seed = static_cast<std::uint32_t>(std::stoul(game));
       game.clear();
     }
-    auto demo = rw::gui::Demo::Make(game, folder, *host.shell, *host.locale, *host.clock, seed);
+    // The description's names become texts of the system's code page, as the game keeps them.
+    auto demo = rw::gui::Demo::Make(game, folder, *host.shell, *host.locale, *host.clock, seed,
+                                    static_cast<int>(GetACP()));
     if (!demo) {
       Fail("The demo could not start: " + demo.error().Describe());
       return 1;
@@ -72,6 +74,20 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
     return app.Run();
   }
 
+  // One copy watches the game: a second start brings the first one's window to the front
+  // (two copies would each write a log of every game).
+  HANDLE single = CreateMutexA(nullptr, FALSE, "Local\\Rinkwarden.MainWindow");
+  if (single && GetLastError() == ERROR_ALREADY_EXISTS) {
+    for (int tries = 0; tries < 50; ++tries) {
+      if (HWND first = FindWindowA("RinkwardenMain", nullptr)) {
+        if (IsIconic(first)) ShowWindow(first, SW_RESTORE);
+        SetForegroundWindow(first);
+        return 0;
+      }
+      Sleep(100);  // the first copy is still starting
+    }
+    return 0;
+  }
   if (!host.link) {
     Fail("Rinkwarden cannot reach the game on this machine: " + host.noLinkReason);
     return 1;

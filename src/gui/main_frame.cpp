@@ -1,5 +1,7 @@
 #include "gui/main_frame.h"
 
+#include "gui/toolbar_images.h"
+
 #include <algorithm>
 
 namespace rw::gui {
@@ -12,19 +14,23 @@ constexpr const char* kGroupTitles[] = {"Game Info",        "Rules and settings"
                                         "Game Summary info"};
 constexpr int kGroupOf[kGridCount] = {kRules, kTeamStat, kPlayerStat, kSummary, kRoster};  // by GridId
 
-// Standard toolbar images of the common controls, one per command.
-constexpr int kImageOf[kCommandCount] = {STD_REDOW, STD_FILEOPEN,   STD_FILESAVE, STD_UNDO,
-                                         STD_FIND,  STD_PROPERTIES, STD_HELP,     STD_DELETE};
-
 constexpr int kMargin = 6;
 constexpr int kDivider = 6;
-constexpr int kMinBand[3] = {104, 56, 56};
-constexpr int kMinLastBand = 64;
+// A group box's frame around what it holds: title line above, border below (at 96 DPI).
+constexpr int kGroupTop = 17, kGroupBottom = 7;
+constexpr int kLineHeight = 17;
+// The rows each band's table shows at least (at the window's minimum size) and, for the roster
+// and player statistics, at the first size; the summary shares the bottom band with the two
+// teams' statistics.
+constexpr int kMinRows = 3, kFirstRows = 6;
+// How spare height is shared: the roster and the player statistics first.
+constexpr int kWeight[4] = {0, 3, 3, 2};
 
 }  // namespace
 
-bool MainFrame::Create(Handlers handlers, HICON icon) {
+bool MainFrame::Create(Handlers handlers, HICON icon, const TextEncoding* text) {
   handlers_ = std::move(handlers);
+  text_ = text;
   dpi_ = Dpi(WindowDpi(nullptr));
   const int w = dpi_(kOuterWidth), h = dpi_(kOuterHeight);
   const POINT p = CentredOrigin(nullptr, w, h);
@@ -44,11 +50,32 @@ bool MainFrame::Create(Handlers handlers, HICON icon) {
   return true;
 }
 
+void MainFrame::AddLabelTip(HWND label) {
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  ti.hwnd = Handle();
+  ti.uId = reinterpret_cast<UINT_PTR>(label);
+  ti.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(labelTips_.get(), TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
 void MainFrame::CreateControls(HICON) {
   font_ = MessageFont(dpi_);
   HWND self = Handle();
   CreateToolBar();
-  status_.Attach(CreateChild(self, STATUSCLASSNAMEA, "", WS_VISIBLE | SBARS_SIZEGRIP, kStatusBarId));
+  status_.Attach(
+      CreateChildW(self, STATUSCLASSNAMEW, L"", WS_VISIBLE | SBARS_SIZEGRIP | SBT_TOOLTIPS, kStatusBarId));
+
+  // Tooltips: the whole text of a label the window cuts, and of a grid's cut cell.
+  labelTips_.Reset(CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, self, nullptr, GetModuleHandleW(nullptr), nullptr));
+  SendMessageW(labelTips_.get(), TTM_SETMAXTIPWIDTH, 0, dpi_(640));
+  cellTips_.Reset(CreateWindowExW(
+      WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+      CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, self, nullptr, GetModuleHandleW(nullptr), nullptr));
+  SendMessageW(cellTips_.get(), TTM_SETMAXTIPWIDTH, 0, dpi_(640));
 
   for (int g = 0; g < static_cast<int>(groups_.size()); ++g) {
     if (g >= static_cast<int>(std::size(kGroupTitles))) break;
@@ -57,23 +84,35 @@ void MainFrame::CreateControls(HICON) {
   }
   for (int i = 0; i < kLabelCount; ++i) {
     const auto id = static_cast<LabelId>(i);
-    labels_[static_cast<std::size_t>(i)].Attach(CreateChild(
-        self, "STATIC", state_.Label(id), WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_NOPREFIX, kFirstLabelId + i));
+    const bool shown = id != LabelId::LogCreated || state_.LogCreatedShown();
+    auto& label = labels_[static_cast<std::size_t>(i)];
+    label.Attach(
+        CreateChildW(self, WC_STATICW, L"",
+                     (shown ? WS_VISIBLE : 0) | SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_ENDELLIPSIS | SS_NOTIFY,
+                     kFirstLabelId + i));
+    label.SetShownText(Shown(state_.Label(id)));
+    AddLabelTip(label.Handle());
   }
-  logCreated_.Attach(
-      CreateChild(self, "STATIC", "Log was created:", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kLogCreatedId));
   memo_.Attach(
       CreateChild(self, "EDIT", "", ES_MULTILINE | ES_READONLY | WS_VSCROLL, kMemoId, WS_EX_CLIENTEDGE));
-  for (int i = 0; i < kGridCount; ++i) {
-    const auto id = static_cast<GridId>(i);
-    grids_[static_cast<std::size_t>(i)].Create(self, kFirstGridId + i, state_.Grid(id));
-    grids_[static_cast<std::size_t>(i)].Refresh(dpi_);
+  notice_.Attach(
+      CreateChildW(self, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_ENDELLIPSIS | SS_NOTIFY, kNoticeId));
+  AddLabelTip(notice_.Handle());
+  noticeLink_.Attach(CreateChildW(self, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS | SS_NOTIFY,
+                                  kNoticeLinkId));
+  AddLabelTip(noticeLink_.Handle());
+  // Created in the order they stand in the window, which is the order Tab visits them.
+  for (GridId id :
+       {GridId::RulesGrid, GridId::PlayerGrid, GridId::PlayerStat, GridId::StatGrid, GridId::SummaryGrid}) {
+    const int i = static_cast<int>(id);
+    grids_[static_cast<std::size_t>(i)].Create(self, kFirstGridId + i, state_.Grid(id), text_,
+                                               cellTips_.get());
   }
   grids_[static_cast<std::size_t>(GridId::PlayerGrid)].View().Show(state_.PlayerGridVisible());
   // Group boxes under everything they frame, so they never paint over a grid or a label.
   for (auto& g : groups_)
     SetWindowPos(g.Handle(), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-  for (int p = 0; p < kPanelCount; ++p) status_.SetPanelText(p, state_.Panel(static_cast<StatusPanel>(p)));
+  for (int p = 0; p < kPanelCount; ++p) OnChange(WindowChange{static_cast<StatusPanel>(p)});
 
   const ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'M', kFirstCommandId + static_cast<int>(CommandId::Mail)},
@@ -87,6 +126,8 @@ void MainFrame::CreateControls(HICON) {
   accel_.Reset(CreateAcceleratorTableA(const_cast<ACCEL*>(keys), static_cast<int>(std::size(keys))));
 
   ApplyFonts();
+  for (auto& g : grids_) g.Refresh(dpi_);
+  ShowNotice();
   Layout();
 }
 
@@ -96,9 +137,9 @@ void MainFrame::CreateToolBar() {
                               kToolBarId));
   toolbar_.Send(TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON));
   toolbar_.Send(TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_MIXEDBUTTONS);
-  const bool large = dpi_.Value() >= 120;
-  toolbar_.Send(TB_LOADIMAGES, large ? IDB_STD_LARGE_COLOR : IDB_STD_SMALL_COLOR,
-                reinterpret_cast<LPARAM>(HINST_COMMCTRL));
+  // Pictures drawn for the commands, at the size the window's DPI needs.
+  images_ = MakeCommandImages(ToolbarImageSize(dpi_.Value()));
+  toolbar_.Send(TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images_));
   // Only "Settings" shows its caption beside its image.
   const auto settingsText = toolbar_.Send(TB_ADDSTRINGA, 0, reinterpret_cast<LPARAM>("Settings\0"));
   TBBUTTON buttons[kCommandCount + 2]{};
@@ -111,7 +152,7 @@ void MainFrame::CreateToolBar() {
       sep.iBitmap = dpi_(6);
     }
     TBBUTTON& b = buttons[n++];
-    b.iBitmap = kImageOf[i];
+    b.iBitmap = i;
     b.idCommand = kFirstCommandId + i;
     b.fsState = state_.Enabled(id) ? TBSTATE_ENABLED : 0;
     b.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
@@ -144,8 +185,13 @@ void MainFrame::ApplyFonts() {
   status_.SetFont(f);
   for (auto& g : groups_) g.SetFont(f);
   for (auto& l : labels_) l.SetFont(f);
-  logCreated_.SetFont(f);
   memo_.SetFont(f);
+  notice_.SetFont(f);
+  LOGFONTA lf{};
+  GetObjectA(f, sizeof lf, &lf);
+  lf.lfUnderline = TRUE;
+  linkFont_.Reset(CreateFontIndirectA(&lf));
+  noticeLink_.SetFont(linkFont_.get());
   for (auto& g : grids_) g.View().SetFont(f);
 }
 
@@ -154,16 +200,49 @@ void MainFrame::OnChange(const WindowChange& c) {
   if (const GridId* grid = std::get_if<GridId>(&c)) {
     grids_[static_cast<std::size_t>(*grid)].Refresh(dpi_);
   } else if (const LabelId* label = std::get_if<LabelId>(&c)) {
-    labels_[static_cast<std::size_t>(*label)].SetText(state_.Label(*label));
+    const auto& control = labels_[static_cast<std::size_t>(*label)];
+    control.SetShownText(Shown(state_.Label(*label)));
+    if (*label == LabelId::LogCreated) control.Show(state_.LogCreatedShown());
   } else if (const StatusPanel* panel = std::get_if<StatusPanel>(&c)) {
-    status_.SetPanelText(static_cast<int>(*panel), state_.Panel(*panel));
+    const std::string text = Shown(state_.Panel(*panel));
+    status_.SetPanelShownText(static_cast<int>(*panel), text);
+    // A panel too narrow for its text (a long path) shows the whole text as its tooltip.
+    const std::wstring tip = Widen(text);
+    SendMessageW(status_.Handle(), SB_SETTIPTEXTW, static_cast<WPARAM>(*panel),
+                 reinterpret_cast<LPARAM>(tip.c_str()));
   } else if (const CommandId* command = std::get_if<CommandId>(&c)) {
     toolbar_.EnableButton(kFirstCommandId + static_cast<int>(*command), state_.Enabled(*command));
   } else if (std::holds_alternative<PlayerGridVisibility>(c)) {
     grids_[static_cast<std::size_t>(GridId::PlayerGrid)].View().Show(state_.PlayerGridVisible());
     // The roster read that follows blocks the thread: show the change now.
     UpdateWindow(Handle());
+  } else if (std::holds_alternative<NoticeChange>(c)) {
+    ShowNotice();
+    Layout();
   }
+}
+
+void MainFrame::ShowNotice() {
+  const GameNotice& n = state_.Notice();
+  notice_.SetShownText(Shown(n.text));
+  // The link is the folder itself: where the files are, and a click opens it.
+  noticeLink_.SetShownText(n.text.empty() ? "" : Shown(n.folder));
+  notice_.Show(!n.text.empty());
+  noticeLink_.Show(!n.text.empty() && !n.folder.empty());
+}
+
+std::wstring MainFrame::LabelTip(LabelId id) const {
+  const Control& label = labels_[static_cast<std::size_t>(id)];
+  const std::wstring text = label.WideText();
+  RECT r;
+  GetClientRect(label.Handle(), &r);
+  HDC dc = GetDC(label.Handle());
+  HGDIOBJ old = SelectObject(dc, font_.get());
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(label.Handle(), dc);
+  return size.cx > r.right ? text : std::wstring();
 }
 
 RECT MainFrame::GroupRect(int index) const {
@@ -174,34 +253,81 @@ RECT MainFrame::GroupRect(int index) const {
   return r;
 }
 
+int MainFrame::ChromeHeight() const {
+  RECT tr, sr;
+  GetWindowRect(toolbar_.Handle(), &tr);
+  GetWindowRect(status_.Handle(), &sr);
+  return (tr.bottom - tr.top) + dpi_(2) + (sr.bottom - sr.top) + dpi_(2) + 3 * dpi_(kDivider);
+}
+
+MainFrame::Bands MainFrame::BandHeights() const {
+  const GridView& roster = grids_[static_cast<std::size_t>(GridId::PlayerGrid)];
+  const int row = roster.RowHeight(), header = roster.HeaderHeight();
+  const int frame = dpi_(kGroupTop + kGroupBottom);
+  const int scroll = GetSystemMetrics(SM_CYHSCROLL) + dpi_(4);  // the bar and the view's borders
+  // Half a row to spare: frames and borders differ a few pixels between themes.
+  auto table = [&](int rows) { return frame + header + rows * row + row / 2 + scroll; };
+  Bands b;
+  // The upper band: four lines of labels, or the two of the notice below them.
+  const int lines = state_.Notice().text.empty() ? 4 : 6;
+  b.min[0] = b.preferred[0] = std::max(frame + lines * dpi_(kLineHeight), table(1));
+  b.min[1] = b.min[2] = table(kMinRows);
+  b.preferred[1] = b.preferred[2] = table(kFirstRows);
+  b.min[3] = b.preferred[3] = table(kMinRows);
+  return b;
+}
+
 void MainFrame::Layout() {
   RECT client;
   GetClientRect(Handle(), &client);
   const int cw = client.right, ch = client.bottom;
+  if (cw <= 0 || ch <= 0) return;  // minimised
   toolbar_.AutoSize();
-  SendMessageA(status_.Handle(), WM_SIZE, 0, 0);
+  SendMessageW(status_.Handle(), WM_SIZE, 0, 0);
   RECT tr, sr;
   GetWindowRect(toolbar_.Handle(), &tr);
   GetWindowRect(status_.Handle(), &sr);
   const int parts[3] = {dpi_(200), dpi_(200 + 170), -1};
-  status_.SetParts(parts, 3);
+  status_.Send(SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
 
   const int m = dpi_(kMargin), div = dpi_(kDivider);
   const int top = (tr.bottom - tr.top) + dpi_(2);
   const int bottom = ch - (sr.bottom - sr.top) - dpi_(2);
-  std::array<int, 3> h{};
-  for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] = dpi_(band_[static_cast<std::size_t>(i)]);
-  // Band 5 keeps a usable height: take it from bands 4, 3, 2, none below its minimum.
-  int last = bottom - top - 3 * div - h[0] - h[1] - h[2];
-  for (int i = 2; i >= 0 && last < dpi_(kMinLastBand); --i) {
-    auto& hi = h[static_cast<std::size_t>(i)];
-    const int give = std::min(dpi_(kMinLastBand) - last, hi - dpi_(kMinBand[i]));
-    if (give > 0) {
-      hi -= give;
-      last += give;
+  const Bands b = BandHeights();
+
+  // Each band: its preferred height, what drags moved, and its share of the spare height; then
+  // bands are taken back to their minimum from the bottom up while the window is too small.
+  const int room = std::max(0, bottom - top - 3 * div);
+  std::array<int, 4> h{};
+  int sum = 0;
+  for (std::size_t i = 0; i < 4; ++i) {
+    h[i] = std::max(b.min[i], b.preferred[i] + moved_[i]);
+    sum += h[i];
+  }
+  int spare = room - sum;
+  if (spare > 0) {
+    int weights = 0;
+    for (int w : kWeight) weights += w;
+    int given = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+      const int share = spare * kWeight[i] / weights;
+      h[i] += share;
+      given += share;
+    }
+    h[1] += spare - given;  // what rounding left
+  } else {
+    for (int i = 3; i >= 0 && spare < 0; --i) {
+      const auto k = static_cast<std::size_t>(i);
+      const int give = std::min(-spare, h[k] - b.min[k]);
+      if (give > 0) {
+        h[k] -= give;
+        spare += give;
+      }
     }
   }
-  HDWP dwp = BeginDeferWindowPos(24);
+  height_ = h;
+
+  HDWP dwp = BeginDeferWindowPos(32);
   auto place = [&](HWND wnd, int x, int y, int w, int hh) {
     dwp = DeferWindowPos(dwp, wnd, nullptr, x, y, std::max(0, w), std::max(0, hh),
                          SWP_NOZORDER | SWP_NOACTIVATE);
@@ -210,30 +336,33 @@ void MainFrame::Layout() {
     place(groups_[static_cast<std::size_t>(g)].Handle(), x, y, w, hh);
   };
   auto inside = [&](HWND wnd, int x, int y, int w, int hh) {
-    place(wnd, x + dpi_(8), y + dpi_(18), w - dpi_(16), hh - dpi_(26));
+    place(wnd, x + dpi_(8), y + dpi_(kGroupTop), w - dpi_(16), hh - dpi_(kGroupTop + kGroupBottom));
   };
   auto grid = [&](GridId id) { return grids_[static_cast<std::size_t>(id)].View().Handle(); };
 
-  // Band 2: "Game Info" | "Rules and settings" | "Stat and Log".
+  // Band 2: "Game Info" | "Rules and settings" | "Stat and Log", each wider as the window is.
   int y = top;
-  const int infoW = dpi_(226), statW = dpi_(296);
+  const int extraW = std::max(0, cw - dpi_(kOuterWidth - 16));
+  const int infoW = dpi_(226) + extraW / 4, statW = dpi_(296) + extraW / 4;
   const int rulesX = m + infoW + m, rulesW = cw - m - statW - m - rulesX;
   group(kGameInfo, m, y, infoW, h[0]);
   group(kRules, rulesX, y, rulesW, h[0]);
   group(kStatAndLog, cw - m - statW, y, statW, h[0]);
   inside(grid(GridId::RulesGrid), rulesX, y, rulesW, h[0]);
-  const int lineH = dpi_(20);
-  const LabelId infoLabels[] = {LabelId::Label1, LabelId::Label2, LabelId::Label3};
-  for (int i = 0; i < 3; ++i)
-    place(labels_[static_cast<std::size_t>(infoLabels[i])].Handle(), m + dpi_(10), y + dpi_(20) + i * lineH,
-          infoW - dpi_(18), dpi_(16));
-  place(logCreated_.Handle(), m + dpi_(10), y + dpi_(20) + 3 * lineH, infoW - dpi_(18), dpi_(16));
+  const int lineH = dpi_(kLineHeight), textH = dpi_(kLineHeight - 1);
+  const int firstLine = y + dpi_(kGroupTop + 1);
+  const LabelId infoLabels[] = {LabelId::Label1, LabelId::Label2, LabelId::Label3, LabelId::LogCreated};
+  for (int i = 0; i < 4; ++i)
+    place(labels_[static_cast<std::size_t>(infoLabels[i])].Handle(), m + dpi_(10), firstLine + i * lineH,
+          infoW - dpi_(18), textH);
   const LabelId statLabels[] = {LabelId::Label4, LabelId::Label7, LabelId::Label8, LabelId::Label11};
   const int statX = cw - m - statW;
   for (int i = 0; i < 4; ++i)
-    place(labels_[static_cast<std::size_t>(statLabels[i])].Handle(), statX + dpi_(10),
-          y + dpi_(20) + i * lineH, statW - dpi_(18), dpi_(16));
-  place(memo_.Handle(), statX + dpi_(10), y + dpi_(20) + 4 * lineH, statW - dpi_(20), dpi_(20));
+    place(labels_[static_cast<std::size_t>(statLabels[i])].Handle(), statX + dpi_(10), firstLine + i * lineH,
+          statW - dpi_(18), textH);
+  place(notice_.Handle(), statX + dpi_(10), firstLine + 4 * lineH, statW - dpi_(18), textH);
+  place(noticeLink_.Handle(), statX + dpi_(10), firstLine + 5 * lineH, statW - dpi_(18), textH);
+  place(memo_.Handle(), statX + dpi_(10), firstLine + 6 * lineH, statW - dpi_(20), dpi_(20));
   y += h[0];
   dividerY_[0] = y;
   y += div;
@@ -252,12 +381,29 @@ void MainFrame::Layout() {
 
   // Band 5: "Team stat info:" and "Game Summary info", which fills the rest.
   const int lastH = std::max(0, bottom - y);
-  const int teamW = dpi_(300);
+  const int teamW = std::max(dpi_(300), (cw - 3 * m) * 2 / 5);
   group(kTeamStat, m, y, teamW, lastH);
   inside(grid(GridId::StatGrid), m, y, teamW, lastH);
   group(kSummary, m + teamW + m, y, cw - 3 * m - teamW, lastH);
   inside(grid(GridId::SummaryGrid), m + teamW + m, y, cw - 3 * m - teamW, lastH);
   EndDeferWindowPos(dwp);
+  // The group boxes are transparent: what they framed before the move must be painted over, or
+  // pieces of the old frames stay on the window's face.
+  RedrawWindow(Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | (dragging_ >= 0 ? RDW_UPDATENOW : 0));
+}
+
+void MainFrame::DragDivider(int index, int dy) {
+  if (index < 0 || index > 2 || dy == 0) return;
+  const Bands b = BandHeights();
+  const auto above = static_cast<std::size_t>(index), below = above + 1;
+  // The bands on either side trade height; neither goes below its minimum.
+  const int d = std::clamp(dy, b.min[above] - height_[above], height_[below] - b.min[below]);
+  if (d == 0) return;
+  moved_[above] += d;
+  moved_[below] -= d;
+  // What a band had above its preferred height came from the spare; keep the drag exact.
+  Layout();
 }
 
 int MainFrame::DividerAt(int y) const {
@@ -297,11 +443,22 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_SIZE:
       if (toolbar_.Handle()) Layout();
       return 0;
+    case WM_NOTIFYFORMAT:
+      // The grids and labels ask for their texts in UTF-16.
+      return NFR_UNICODE;
     case WM_GETMINMAXINFO: {
-      // Small enough for a small screen, large enough that every region stays usable.
+      // Small enough for a small screen, large enough that every table shows a few rows.
       auto* mm = reinterpret_cast<MINMAXINFO*>(l);
       mm->ptMinTrackSize.x = dpi_(600);
-      mm->ptMinTrackSize.y = dpi_(500);
+      if (toolbar_.Handle()) {
+        const Bands b = BandHeights();
+        RECT r{0, 0, 100, ChromeHeight() + b.min[0] + b.min[1] + b.min[2] + b.min[3]};
+        AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE,
+                           GetWindowLongA(Handle(), GWL_EXSTYLE));
+        mm->ptMinTrackSize.y = r.bottom - r.top;
+      } else {
+        mm->ptMinTrackSize.y = dpi_(500);
+      }
       return 0;
     }
     case WM_DPICHANGED: {
@@ -309,6 +466,7 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
       font_ = MessageFont(dpi_);
       ApplyFonts();
       for (auto& g : grids_) g.Refresh(dpi_);
+      moved_ = {};
       const auto* r = reinterpret_cast<const RECT*>(l);
       SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
                    SWP_NOZORDER | SWP_NOACTIVATE);
@@ -318,8 +476,21 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_NOTIFY: {
       const auto* n = reinterpret_cast<const NMHDR*>(l);
       LRESULT result = 0;
-      for (const auto& g : grids_)
+      for (auto& g : grids_)
         if (g.OnNotify(n, result)) return result;
+      if (n->hwndFrom == labelTips_.get() && n->code == TTN_GETDISPINFOW) {
+        // A label's tooltip: its whole text, only when the window cuts it.
+        auto* t = reinterpret_cast<NMTTDISPINFOW*>(l);
+        const HWND control = reinterpret_cast<HWND>(t->hdr.idFrom);
+        tipText_.clear();
+        for (int i = 0; i < kLabelCount; ++i)
+          if (labels_[static_cast<std::size_t>(i)].Handle() == control)
+            tipText_ = LabelTip(static_cast<LabelId>(i));
+        if (control == notice_.Handle()) tipText_ = notice_.WideText();
+        if (control == noticeLink_.Handle()) tipText_ = Widen(Shown(state_.Notice().folder));
+        t->lpszText = tipText_.data();
+        return 0;
+      }
       if (n->code == TTN_GETDISPINFOA) {
         auto* t = reinterpret_cast<NMTTDISPINFOA*>(l);
         const int i = static_cast<int>(t->hdr.idFrom) - kFirstCommandId;
@@ -340,6 +511,10 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
       return Default(msg, w, l);
     }
     case WM_COMMAND: {
+      if (LOWORD(w) == kNoticeLinkId && HIWORD(w) == STN_CLICKED) {
+        if (handlers_.openFolder) handlers_.openFolder();
+        return 0;
+      }
       const int i = LOWORD(w) - kFirstCommandId;
       // Buttons report only when enabled; accelerators are checked here the same way.
       if (i >= 0 && i < kCommandCount && state_.Enabled(static_cast<CommandId>(i)) && handlers_.command)
@@ -354,13 +529,22 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
       return Default(msg, w, l);
     case WM_CTLCOLORSTATIC:
     case WM_CTLCOLORBTN:
-      // Labels, group boxes and read-only fields on the window's face colour.
+      // Labels, group boxes and read-only fields on the window's face colour; the notice's link
+      // in the links' blue, a notice of something not written in red.
+      if (reinterpret_cast<HWND>(l) == noticeLink_.Handle())
+        SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 204));
+      if (reinterpret_cast<HWND>(l) == notice_.Handle() && state_.Notice().failed)
+        SetTextColor(reinterpret_cast<HDC>(w), RGB(192, 0, 0));
       SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_BTNFACE));
       return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
     case WM_TIMER:
       if (w == kTimerId && handlers_.tick) handlers_.tick();
       return 0;
     case WM_SETCURSOR:
+      if (reinterpret_cast<HWND>(w) == noticeLink_.Handle()) {
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+      }
       if (reinterpret_cast<HWND>(w) == Handle() && LOWORD(l) == HTCLIENT) {
         POINT pt;
         GetCursorPos(&pt);
@@ -375,8 +559,7 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
       const int y = static_cast<short>(HIWORD(l));
       dragging_ = DividerAt(y);
       if (dragging_ >= 0) {
-        dragStartY_ = y;
-        dragStartHeight_ = band_[static_cast<std::size_t>(dragging_)];
+        dragLastY_ = y;
         SetCapture(Handle());
       }
       return 0;
@@ -384,9 +567,9 @@ LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
     case WM_MOUSEMOVE:
       if (dragging_ >= 0) {
         const int y = static_cast<short>(HIWORD(l));
-        const int delta = MulDiv(y - dragStartY_, 96, dpi_.Value());
-        band_[static_cast<std::size_t>(dragging_)] = std::max(kMinBand[dragging_], dragStartHeight_ + delta);
-        Layout();
+        const int before = dividerY_[static_cast<std::size_t>(dragging_)];
+        DragDivider(dragging_, y - dragLastY_);
+        dragLastY_ += dividerY_[static_cast<std::size_t>(dragging_)] - before;
       }
       return 0;
     case WM_LBUTTONUP:

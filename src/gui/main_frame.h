@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 
 #include "gui/grid_view.h"
 #include "gui/win.h"
@@ -28,16 +29,23 @@ class MainFrame : public WindowBase {
   static constexpr UINT kSeasonReportSysId = 0x0110;
   static constexpr const char* kSeasonReportCaption = "Season report";
 
+  static constexpr int kNoticeId = 1305, kNoticeLinkId = 1306;
+
   struct Handlers {
     std::function<void(CommandId)> command;
     std::function<void()> tick;
     std::function<void()> closing;       // the window is about to close (placement, ...)
     std::function<void()> seasonReport;  // "Season report" of the window's system menu
+    std::function<void()> openFolder;    // the notice's link was clicked
   };
 
   explicit MainFrame(MainWindowState& state) : state_(state) {}
-  // Creates the window hidden with all its controls showing the state, and subscribes.
-  bool Create(Handlers handlers, HICON icon);
+  ~MainFrame() override {
+    if (images_) ImageList_Destroy(images_);
+  }
+  // Creates the window hidden with all its controls showing the state, and subscribes. `text` is
+  // the code page of the state's texts, read at each change.
+  bool Create(Handlers handlers, HICON icon, const TextEncoding* text = nullptr);
   void StartTimer(UINT intervalMs) { SetTimer(Handle(), kTimerId, intervalMs, nullptr); }
 
   // The placement as stored: normal position and whether it is maximised.
@@ -47,6 +55,16 @@ class MainFrame : public WindowBase {
 
   // Read-back for tests and the accelerators.
   const GridView& Grid(GridId id) const { return grids_[static_cast<std::size_t>(id)]; }
+  GridView& Grid(GridId id) { return grids_[static_cast<std::size_t>(id)]; }
+  const Control& Notice() const { return notice_; }
+  const Control& NoticeLink() const { return noticeLink_; }
+  // The tooltip a label would show now: its whole text when the label cuts it, else "".
+  std::wstring LabelTip(LabelId id) const;
+  // The tooltip control of the grids' cut cells.
+  HWND CellTips() const { return cellTips_.get(); }
+  // Drags divider `index` (0..2) by `dy` pixels, as the mouse does.
+  void DragDivider(int index, int dy);
+  int DividerY(int index) const { return dividerY_[static_cast<std::size_t>(index)]; }
   const Control& LabelControl(LabelId id) const { return labels_[static_cast<std::size_t>(id)]; }
   const ToolBar& Tools() const { return toolbar_; }
   const StatusBar& Status() const { return status_; }
@@ -65,7 +83,16 @@ class MainFrame : public WindowBase {
   void ApplyFonts();
   int DividerAt(int y) const;  // 0..2, or -1
   void OnSize();
-
+  TextEncoding Enc() const { return text_ ? *text_ : TextEncoding{}; }
+  std::string Shown(const std::string& codePageText) const { return Enc().ToUtf8(codePageText); }
+  void ShowNotice();
+  void AddLabelTip(HWND label);
+  // Minimum and preferred heights of the four bands at the current DPI and fonts.
+  struct Bands {
+    std::array<int, 4> min{}, preferred{};
+  };
+  Bands BandHeights() const;
+  int ChromeHeight() const;  // toolbar, status bar and dividers
   MainWindowState& state_;
   Handlers handlers_;
   Dpi dpi_;
@@ -75,15 +102,21 @@ class MainFrame : public WindowBase {
   std::array<GridView, kGridCount> grids_;
   std::array<Control, kLabelCount> labels_;
   std::array<Control, kGroupCount> groups_;
-  Control logCreated_, memo_;
+  Control memo_, notice_, noticeLink_;
+  const TextEncoding* text_ = nullptr;
+  UniqueWindow labelTips_, cellTips_;
+  UniqueFont linkFont_;
+  std::wstring tipText_;
   UniqueAccel accel_;
   HIMAGELIST images_ = nullptr;
 
-  // Heights of bands 2, 3 and 4 at 96 DPI; band 5 takes the rest.
-  std::array<int, 3> band_{{128, 124, 124}};
+  // What the user's drags moved between the bands (pixels, summing to 0): each band's height is
+  // its preferred height, its share of the spare height, and this.
+  std::array<int, 4> moved_{};
+  std::array<int, 4> height_{};    // the bands' heights as laid out
   std::array<int, 3> dividerY_{};  // client y of each divider's top
   int dragging_ = -1;
-  int dragStartY_ = 0, dragStartHeight_ = 0;
+  int dragLastY_ = 0;
 };
 
 }  // namespace rw::gui

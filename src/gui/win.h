@@ -1,7 +1,9 @@
 #pragma once
 // Thin owners and control wrappers over user32 and the common controls. Each control class is
-// a handle plus a few inline calls of that control's own messages; the texts the system shows
-// are single-byte strings in the ANSI code page, so every call here is an A function.
+// a handle plus a few inline calls of that control's own messages. Fixed texts of the program are
+// ASCII and go through the A functions; what a player reads from logs, the game and reports is
+// converted to UTF-16 (from UTF-8, which the core hands out) and shown through the W functions, so
+// it looks the same whatever the system's ANSI code page is.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -11,6 +13,7 @@
 #include <commctrl.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace rw::gui {
@@ -101,6 +104,19 @@ inline std::string WindowTextOf(HWND h) {
   return s;
 }
 
+// UTF-8 to UTF-16 and back, for the W functions.
+std::wstring Widen(std::string_view utf8);
+std::string Narrow(std::wstring_view wide);
+
+// The window text as UTF-16.
+inline std::wstring WideTextOf(HWND h) {
+  const int n = GetWindowTextLengthW(h);
+  std::wstring s(static_cast<std::size_t>(n > 0 ? n : 0) + 1, L'\0');
+  const int got = GetWindowTextW(h, s.data(), static_cast<int>(s.size()));
+  s.resize(static_cast<std::size_t>(got > 0 ? got : 0));
+  return s;
+}
+
 // A child control: its handle and the calls every control shares.
 class Control {
  public:
@@ -108,6 +124,9 @@ class Control {
   void Attach(HWND h) { h_ = h; }
   void SetText(const std::string& text) const { SetWindowTextA(h_, text.c_str()); }
   std::string Text() const { return WindowTextOf(h_); }
+  // A text for the player, given in UTF-8, shown as UTF-16.
+  void SetShownText(std::string_view utf8) const { SetWindowTextW(h_, Widen(utf8).c_str()); }
+  std::wstring WideText() const { return WideTextOf(h_); }
   void Show(bool on) const { ShowWindow(h_, on ? SW_SHOWNA : SW_HIDE); }
   bool Visible() const { return IsWindowVisible(h_) != FALSE; }
   void Enable(bool on) const { EnableWindow(h_, on ? TRUE : FALSE); }
@@ -126,6 +145,15 @@ inline HWND CreateChild(HWND parent, const char* windowClass, const std::string&
                         DWORD exStyle = 0) {
   return CreateWindowExA(exStyle, windowClass, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
+                         nullptr);
+}
+
+// The same for a control whose texts come from the player's world: a W window, so its
+// notifications and texts are UTF-16 whatever the ANSI code page.
+inline HWND CreateChildW(HWND parent, const wchar_t* windowClass, const std::wstring& text, DWORD style,
+                         int id, DWORD exStyle = 0) {
+  return CreateWindowExW(exStyle, windowClass, text.c_str(), WS_CHILD | style, 0, 0, 0, 0, parent,
+                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr),
                          nullptr);
 }
 
@@ -149,6 +177,17 @@ class StatusBar : public Control {
   }
   void SetPanelText(int part, const std::string& text) const {
     Send(SB_SETTEXTA, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(text.c_str()));
+  }
+  void SetPanelShownText(int part, std::string_view utf8) const {
+    const std::wstring w = Widen(utf8);
+    SendMessageW(h_, SB_SETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(w.c_str()));
+  }
+  std::wstring PanelWideText(int part) const {
+    const auto len = LOWORD(SendMessageW(h_, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0));
+    std::wstring s(static_cast<std::size_t>(len) + 1, L'\0');
+    SendMessageW(h_, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(len);
+    return s;
   }
   std::string PanelText(int part) const {
     const auto len = LOWORD(Send(SB_GETTEXTLENGTHA, static_cast<WPARAM>(part)));
@@ -200,6 +239,24 @@ class ListView : public Control {
     c.pszText = buf;
     c.cchTextMax = sizeof buf;
     Send(LVM_GETCOLUMNA, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&c));
+    return buf;
+  }
+  std::wstring ColumnWideTitle(int index) const {
+    wchar_t buf[512] = {};
+    LVCOLUMNW c{};
+    c.mask = LVCF_TEXT;
+    c.pszText = buf;
+    c.cchTextMax = 512;
+    SendMessageW(h_, LVM_GETCOLUMNW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&c));
+    return buf;
+  }
+  std::wstring ItemWideText(int item, int subItem) const {
+    wchar_t buf[1024] = {};
+    LVITEMW it{};
+    it.iSubItem = subItem;
+    it.pszText = buf;
+    it.cchTextMax = 1024;
+    SendMessageW(h_, LVM_GETITEMTEXTW, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it));
     return buf;
   }
   int ColumnWidth(int index) const {

@@ -201,9 +201,11 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
   return Status::Ok();
 }
 
-Status LoadLogCommand(const LogTables& tables, ILogDisplay& display, const std::string& path, IUi& ui) {
+Status LoadLogCommand(const LogTables& tables, ILogDisplay& display, const std::string& path, IUi& ui,
+                      TLogHeader* header) {
   TLogHeader unused;
-  const Status loaded = EnCoding(LogCaller::MainWindow, path, tables, unused, &display, ui);
+  const Status loaded =
+      EnCoding(LogCaller::MainWindow, path, tables, header ? *header : unused, &display, ui);
   for (std::size_t k = 0; k < tables.size(); ++k) display.TableChanged(k);
   // The three steps below run even after a failed load, exactly as far as they can: a load
   // that left the roster table with fewer than 4 columns stops them at the first.

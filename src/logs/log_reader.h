@@ -58,6 +58,8 @@ std::array<std::string, kLogTableCount> DecodeLogTables(
 // five tables, then as one unit that stops at the first error: hide the roster table's column
 // 3 (width -1; fails when it has fewer than 4 columns), status panel 2 := " " + path, enable
 // the mail command. Every table change is announced through `display`.
-Status LoadLogCommand(const LogTables& tables, ILogDisplay& display, const std::string& path, IUi& ui);
+// `header`, when given, receives the log's header as EnCoding left it.
+Status LoadLogCommand(const LogTables& tables, ILogDisplay& display, const std::string& path, IUi& ui,
+                      TLogHeader* header = nullptr);
 
 }  // namespace rw

@@ -69,6 +69,19 @@ void MainWindowState::ShowPlayerGrid(bool visible) {
   Announce(WindowChange{PlayerGridVisibility{}});
 }
 
+void MainWindowState::ShowLogCreated(bool shown) {
+  if (logCreatedShown_ == shown) return;
+  logCreatedShown_ = shown;
+  Announce(WindowChange{LabelId::LogCreated});
+}
+
+void MainWindowState::SetNotice(GameNotice notice) {
+  if (notice_.text == notice.text && notice_.folder == notice.folder && notice_.failed == notice.failed)
+    return;
+  notice_ = std::move(notice);
+  Announce(WindowChange{NoticeChange{}});
+}
+
 void MainWindowState::Announce(const WindowChange& change) {
   for (const auto& l : listeners_) l(change);
 }
@@ -111,6 +124,8 @@ const char* MainWindowState::StartCaption(LabelId id) {
       return "Summary stat:";
     case LabelId::Label11:
       return "Log:";
+    case LabelId::LogCreated:
+      return "Log was created:";
   }
   return "";
 }

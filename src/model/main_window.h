@@ -28,13 +28,14 @@ enum class GridId {
 };
 // The window's labels, under the names the original window gave them.
 enum class LabelId {
-  Label1,   // Game Info: "Now in Game Period #:"
-  Label2,   // Game Info: "Home Team:"
-  Label3,   // Game Info: "Away Team:"
-  Label4,   // Stat and Log: the team statistics file written ("Team stat:")
-  Label7,   // Stat and Log: the player statistics file written ("Player stat:")
-  Label8,   // Stat and Log: the summary file written ("Summary stat:")
-  Label11,  // Stat and Log: the log written or loaded ("Log:")
+  Label1,      // Game Info: "Now in Game Period #:"
+  Label2,      // Game Info: "Home Team:"
+  Label3,      // Game Info: "Away Team:"
+  Label4,      // Stat and Log: the team statistics file written ("Team stat:")
+  Label7,      // Stat and Log: the player statistics file written ("Player stat:")
+  Label8,      // Stat and Log: the summary file written ("Summary stat:")
+  Label11,     // Stat and Log: the log written or loaded ("Log:")
+  LogCreated,  // Game Info: "Log was created:", hidden until a loaded log is shown
 };
 // The eight toolbar commands, left to right.
 enum class CommandId {
@@ -54,7 +55,7 @@ enum class StatusPanel {
   CurrentLog,     // " " + the log last written (its name) or loaded (its path)
 };
 inline constexpr int kCommandCount = 8;
-inline constexpr int kLabelCount = 7;
+inline constexpr int kLabelCount = 8;
 inline constexpr int kGridCount = 5;
 inline constexpr int kPanelCount = 3;
 
@@ -72,10 +73,24 @@ struct PlayerGridVisibility {
   friend bool operator==(PlayerGridVisibility, PlayerGridVisibility) = default;
 };
 
-// What changed: a table, a label, a status panel, a command's enabled state or the roster
-// table's visibility. Compare with a value (`change == WindowChange{LabelId::Label1}`) or take
-// the kind with std::get_if.
-using WindowChange = std::variant<GridId, LabelId, StatusPanel, CommandId, PlayerGridVisibility>;
+// The notice of the "Stat and Log" group changed (GameNotice() tells what it says).
+struct NoticeChange {
+  friend bool operator==(NoticeChange, NoticeChange) = default;
+};
+
+// What a finished game left behind, said in words: shown in the "Stat and Log" group until the
+// next game starts or a log is loaded.
+struct GameNotice {
+  std::string text;     // one or two sentences; empty: no notice
+  std::string folder;   // the folder the link opens (system path); empty: no link
+  bool failed = false;  // something was not written: shown as a warning
+};
+
+// What changed: a table, a label (its text or, for LogCreated, whether it shows), a status
+// panel, a command's enabled state, the roster table's visibility or the notice. Compare with a
+// value (`change == WindowChange{LabelId::Label1}`) or take the kind with std::get_if.
+using WindowChange =
+    std::variant<GridId, LabelId, StatusPanel, CommandId, PlayerGridVisibility, NoticeChange>;
 
 class MainWindowState {
  public:
@@ -107,6 +122,13 @@ class MainWindowState {
   bool PlayerGridVisible() const { return playerGridVisible_; }
   void ShowPlayerGrid(bool visible);
 
+  // The "Log was created:" label shows only while a loaded log is on display.
+  bool LogCreatedShown() const { return logCreatedShown_; }
+  void ShowLogCreated(bool shown);
+
+  const GameNotice& Notice() const { return notice_; }
+  void SetNotice(GameNotice notice);
+
   // Listeners are called synchronously after each change, in the order they subscribed.
   void Subscribe(Listener listener) { listeners_.push_back(std::move(listener)); }
 
@@ -120,6 +142,8 @@ class MainWindowState {
   std::array<std::string, kPanelCount> panels_;
   std::array<bool, kCommandCount> enabled_{};
   bool playerGridVisible_ = true;
+  bool logCreatedShown_ = false;
+  GameNotice notice_;
   std::vector<Listener> listeners_;
 };
 

@@ -5,7 +5,9 @@
 
 #include <exception>
 
+#include "common/datetime.h"
 #include "common/files.h"
+#include "common/paths.h"
 #include "gamelink/game_access.h"
 #include "logs/log_reader.h"
 #include "monitor/window_log_display.h"
@@ -91,9 +93,12 @@ bool Monitor::checkwindow() {
     window.Enable(CommandId::Update, false);
     rt.GameActiveLatch = false;
     window.SetPanel(StatusPanel::GameStatus, kStatusNotRunning);
-    window.SetLabel(LabelId::Label1, kLabel1Reset);
-    window.SetLabel(LabelId::Label2, kLabel2Reset);
-    window.SetLabel(LabelId::Label3, kLabel3Reset);
+    // A loaded log keeps its own "Game Info" until the game fills the tables again.
+    if (!loaded_) {
+      window.SetLabel(LabelId::Label1, kLabel1Reset);
+      window.SetLabel(LabelId::Label2, kLabel2Reset);
+      window.SetLabel(LabelId::Label3, kLabel3Reset);
+    }
     return false;
   }
   if (window.Panel(StatusPanel::GameStatus) == kStatusNotRunning) {
@@ -122,9 +127,11 @@ void Monitor::CheckPeriod() {
 
   if (ReadNHLMem(link, status, addresses.PeriodAddress, 1, buf) != 1) return;
   const unsigned period = static_cast<unsigned char>(buf[0]);
-  window.SetLabel(LabelId::Label1, kLabel1Reset + std::to_string(period + 1));
-  window.SetLabel(LabelId::Label2, kLabel2Reset + rt.HomeTeamName);
-  window.SetLabel(LabelId::Label3, kLabel3Reset + rt.AwayTeamName);
+  if (!loaded_) {
+    window.SetLabel(LabelId::Label1, kLabel1Reset + std::to_string(period + 1));
+    window.SetLabel(LabelId::Label2, kLabel2Reset + rt.HomeTeamName);
+    window.SetLabel(LabelId::Label3, kLabel3Reset + rt.AwayTeamName);
+  }
   rt.GameFolder = GetNHLPath(link);
   rt.RosterArchivePath = rt.GameFolder + "db\\db.viv";
   if (FileExists(rt.RosterArchivePath))
@@ -143,13 +150,27 @@ void Monitor::Timer1Timer() {
           buf) < 1)
     return;
   const auto inGame = static_cast<unsigned char>(buf[0]);
-  if (inGame == 1) rt.GameActiveLatch = true;
+  if (inGame == 1) {
+    if (!rt.GameActiveLatch) {
+      // A new game: the last game's notice is history now.
+      window.SetNotice({});
+      liveTicks_ = 0;
+    }
+    rt.GameActiveLatch = true;
+    // The tables follow the game while it is played; the log is still written only at its end.
+    if (!loaded_ && ops_.readstat && ++liveTicks_ % kLiveRefreshTicks == 0 &&
+        ReadLiveStatistics(env_.registry)) {
+      ops_.readstat(*this);
+      ++liveRefreshes_;
+    }
+  }
   if (inGame == 0 && rt.GameActiveLatch) GameEndSequence();
 }
 
 void Monitor::GameEndSequence() {
   rt.GameActiveLatch = false;
   ++gameEnds_;
+  EndLoadedView();
   window.ShowPlayerGrid(false);
   RunCheckRoster();
   window.ShowPlayerGrid(true);
@@ -158,12 +179,23 @@ void Monitor::GameEndSequence() {
   // export is then skipped, as it follows the log.
   auto written = ops_.SaveLog(*this);
   if (!written) {
-    if (!SaveLogElsewhere(written.error())) HandleError(written.error().Describe());
+    if (SaveLogElsewhere(written.error())) {
+      TellRosterRefusals();
+      return;
+    }
+    GameOverNotice("its log was not written: " + written.error().Describe());
+    HandleError(written.error().Describe());
     TellRosterRefusals();
     return;
   }
   lastLogName_ = *written;
-  if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
+  currentLogPath_ = JoinSystemPath(rt.LogFolder, rt.Text.HostFileName(*written));
+  if (Status st = ops_.SaveStat(*this); !st) {
+    GameOverNotice("its statistics were not written: " + st.error().Describe());
+    HandleError(st.error().Describe());
+  } else {
+    GameOverNotice({});
+  }
   TellRosterRefusals();
 }
 
@@ -185,6 +217,35 @@ void Monitor::TellRosterRefusals() {
   env_.ui.ShowMessage(text, "Warning!", MessageIcon::Warning);
 }
 
+void Monitor::GameOverNotice(const std::string& failure) {
+  GameNotice n;
+  n.folder = rt.LogFolder;
+  if (failure.empty()) {
+    n.text = "The game is over. Its log and statistics were written to:";
+  } else {
+    n.failed = true;
+    n.text = "The game is over, but " + failure;
+  }
+  window.SetNotice(std::move(n));
+}
+
+void Monitor::EndLoadedView() {
+  if (!loaded_) return;
+  loaded_.reset();
+  window.ShowLogCreated(false);
+  window.SetLabel(LabelId::LogCreated, MainWindowState::StartCaption(LabelId::LogCreated));
+  window.SetLabel(LabelId::Label1, kLabel1Reset);
+  window.SetLabel(LabelId::Label2, kLabel2Reset + rt.HomeTeamName);
+  window.SetLabel(LabelId::Label3, kLabel3Reset + rt.AwayTeamName);
+}
+
+void Monitor::OpenNoticeFolder() {
+  const std::string& folder = window.Notice().folder;
+  if (folder.empty()) return;
+  if (!env_.shell.Open(folder))
+    ShowKindMessage(env_.ui, ShellFailureText("the folder", folder), kKindWarning);
+}
+
 bool Monitor::SaveLogElsewhere(const Error& failure) {
   // The log folder is gone, read-only or full: the game's log (and its statistics files, which
   // belong beside it) go to the program's own Logs folder, in the user's data, and the user is
@@ -200,10 +261,16 @@ bool Monitor::SaveLogElsewhere(const Error& failure) {
   auto written = ops_.SaveLog(*this);
   if (written) {
     lastLogName_ = *written;
+    currentLogPath_ = JoinSystemPath(fallback, rt.Text.HostFileName(*written));
     ShowKindMessage(
         env_.ui, failure.Describe() + " The log was written into \"" + fallback + "\" instead: " + *written,
         kKindWarning);
-    if (Status st = ops_.SaveStat(*this); !st) HandleError(st.error().Describe());
+    if (Status st = ops_.SaveStat(*this); !st) {
+      GameOverNotice("its statistics were not written: " + st.error().Describe());
+      HandleError(st.error().Describe());
+    } else {
+      GameOverNotice({});  // names the folder the files went to
+    }
   }
   rt.LogFolder = wanted;
   return written.ok();
@@ -227,7 +294,7 @@ bool Monitor::RunCommand(const std::function<void()>& command) {
 }
 
 void Monitor::MailLog() {
-  MailCommand(window, env_.ui, env_.shell, rt.Text);
+  MailCommand(window, env_.ui, env_.shell, rt.Text, currentLogPath_);
 }
 
 std::string Monitor::SeasonReport() {
@@ -252,7 +319,20 @@ std::string Monitor::SeasonReport() {
 
 void Monitor::LoadLog(const std::string& path) {
   WindowLogDisplay display(window);
-  LoadLogCommand(WindowLogTables(window), display, path, env_.ui);
+  TLogHeader header;
+  LoadLogCommand(WindowLogTables(window), display, path, env_.ui, &header);
+  // A log whose header did not decode showed nothing of its own: the window stays as it was.
+  if (header.Version != rt.LogFormatVersion && header.Version != kLogFormatVersion) return;
+  loaded_ = header;
+  currentLogPath_ = path;
+  window.SetNotice({});
+  // "Game Info" tells whose game the tables show, as the log-check report names it.
+  window.SetLabel(LabelId::Label1, "Log from user: " + header.User);
+  window.SetLabel(LabelId::Label2, kLabel2Reset + header.HomeAbbr);
+  window.SetLabel(LabelId::Label3, kLabel3Reset + header.AwayAbbr);
+  window.SetLabel(LabelId::LogCreated,
+                  "Log was created: " + env_.locale.FormatDateTime(FromOleDate(header.WrittenAt)));
+  window.ShowLogCreated(true);
 }
 
 void Monitor::LoadLog(IDialogs& dialogs) {
@@ -268,6 +348,7 @@ void Monitor::ManualStatSave() {
 }
 
 void Monitor::UpdateStatAndLog() {
+  EndLoadedView();
   RunCheckRoster();
   TellRosterRefusals();
 }

@@ -8,6 +8,7 @@
 // wires the real ones.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class Monitor;
 
 struct MonitorOps {
   std::function<void(Monitor&)> findaddresses;
+  // The statistics reader alone (rules, statistics, summary), for the refresh during a game.
+  std::function<void(Monitor&)> readstat;
   std::function<void(Monitor&)> CheckRoster;
   std::function<Result<std::string>(Monitor&)> SaveLog;  // the written file's name
   std::function<Status(Monitor&)> SaveStat;
@@ -91,6 +94,17 @@ class Monitor {
   // the file and the reason; the roster operation fills it, the monitor tells the user once the
   // log and statistics are written.
   std::vector<std::string> rosterRefusals;
+  // While a game is played the statistics reader runs every this many ticks (10 s at one tick a
+  // second), unless the setting "LiveStatistics" is off or a loaded log is on display.
+  static constexpr int kLiveRefreshTicks = 10;
+  int LiveRefreshes() const { return liveRefreshes_; }
+  // The log on display after "Load Rinkwarden Log", until a game's end or "Update Stat and Log
+  // Info" fills the tables from the game again; null while the tables are the game's.
+  const TLogHeader* LoadedLog() const { return loaded_ ? &*loaded_ : nullptr; }
+  // The full path of the log on display (written or loaded); empty before there is one.
+  const std::string& CurrentLogPath() const { return currentLogPath_; }
+  // Opens the folder of the last game's files (the notice's link); says so when it cannot.
+  void OpenNoticeFolder();
   // The file name of the log written at the last game end; empty until one was written.
   const std::string& LastLogName() const { return lastLogName_; }
 
@@ -121,12 +135,17 @@ class Monitor {
   // game end goes on to the log and the statistics.
   void RunCheckRoster();
   void TellRosterRefusals();
+  void EndLoadedView();
+  void GameOverNotice(const std::string& failure);
 
   MonitorEnv env_;
   MonitorOps ops_;
   SettingsDialog settings_;
   LogCheckDialog logCheck_;
   std::string lastLogName_;
+  std::string currentLogPath_;
+  std::optional<TLogHeader> loaded_;
+  int liveTicks_ = 0, liveRefreshes_ = 0;
   bool busy_ = false;
   int gameEnds_ = 0;
 };

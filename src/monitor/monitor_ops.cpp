@@ -1,4 +1,6 @@
+#include "common/datetime.h"
 #include "gamedata/roster_reader.h"
+#include "gamedata/stat_reader.h"
 #include "gamelink/discovery.h"
 #include "logs/log_writer.h"
 #include "monitor/monitor.h"
@@ -6,10 +8,24 @@
 #include "shell/stat_export.h"
 
 namespace rw {
+namespace {
+
+// A clock stopped at one moment.
+class FixedClock : public IClock {
+ public:
+  explicit FixedClock(LocalDateTime t) : t_(t) {}
+  LocalDateTime Now() override { return t_; }
+
+ private:
+  LocalDateTime t_;
+};
+
+}  // namespace
 
 MonitorOps MakeDefaultOps() {
   MonitorOps ops;
   ops.findaddresses = [](Monitor& m) { findaddresses(m.env().link, m.env().ui, m.addresses, m.codeBuffer); };
+  ops.readstat = [](Monitor& m) { readstat(m.env().link, m.window, m.addresses, m.rt); };
   ops.CheckRoster = [](Monitor& m) {
     m.rosterRefusals =
         CheckRoster(m.env().link, m.window, m.addresses, m.rt, m.env().registry, m.env().locale).refusals;
@@ -19,6 +35,18 @@ MonitorOps MakeDefaultOps() {
     return SaveLog(WindowLogTables(m.window), display, m.rt, m.env().clock);
   };
   ops.SaveStat = [](Monitor& m) -> Status {
+    // The tables of a loaded log are saved under that log's user, teams and game-end time, so the
+    // files name the game they hold, not the live game.
+    if (const TLogHeader* h = m.LoadedLog()) {
+      RuntimeValues rt = m.rt;
+      rt.UserName = h->User;
+      rt.HomeTeamAbbr = h->HomeAbbr;
+      rt.AwayTeamAbbr = h->AwayAbbr;
+      FixedClock at(FromOleDate(h->GameEndAt));
+      auto r = SaveStat(m.window, rt, m.env().registry, at);
+      if (!r) return r.error();
+      return Status::Ok();
+    }
     auto r = SaveStat(m.window, m.rt, m.env().registry, m.env().clock);
     if (!r) return r.error();
     return Status::Ok();

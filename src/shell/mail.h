@@ -20,14 +20,23 @@ std::string PercentEncode(std::string_view text);
 // escapes, so a log name outside ASCII reaches the message as it was written.
 std::string MailLink(std::string_view panelText, const TextEncoding& text = {});
 
-// Tells the user to attach the log (the text of status panel 2), then opens the mail link.
-void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text = {});
+// Tells the user to attach the log, naming it by `logPath` (its full path) or, when that is
+// empty, by the text of status panel 2; then opens the mail link (whose body names the log by the
+// panel's text). When no mail program opens the link, says so and what to attach by hand.
+void MailCommand(const MainWindowState& window, IUi& ui, IShell& shell, const TextEncoding& text = {},
+                 const std::string& logPath = {});
+
+// The message for a link or folder the shell could not open: what to open by hand.
+std::string ShellFailureText(const std::string& what, const std::string& target);
 
 struct HelpContent {
   std::string caption;                // "Help / Support"
-  std::string author;                 // the author line
-  std::vector<std::string> contacts;  // e-mail and web links
+  std::string author;                 // who wrote it, the release and the licence
+  std::vector<std::string> contacts;  // documents to open: only those that exist
+  std::string noContacts;             // what the group says when there is none
 };
-HelpContent GetHelpContent();
+// The help dialog's content; the documents that came with the program (README.txt,
+// LICENSE.txt) are linked when they lie in `programFolder` (a system path).
+HelpContent GetHelpContent(const std::string& programFolder = {});
 
 }  // namespace rw

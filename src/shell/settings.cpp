@@ -14,6 +14,16 @@ void InitLogFolder(RuntimeValues& rt, IRegistry& reg, const std::string& program
   (void)CreateFolder(rt.LogFolder);
 }
 
+bool ReadLiveStatistics(IRegistry& reg) {
+  if (!reg.OpenKey(RootKey::CurrentUser, kSettingsKey, false)) return true;
+  const auto v = reg.GetValue(RootKey::CurrentUser, kSettingsKey, "LiveStatistics");
+  return !v || v->type != RegValue::Type::Integer || v->number != 0;
+}
+
+bool WriteLiveStatistics(IRegistry& reg, bool on) {
+  return WriteRegInteger(reg, "HCU", kSettingsKey, "LiveStatistics", on ? 1 : 0);
+}
+
 void SettingsDialog::ShowFolder(const std::string& folder) {
   folderText_ = folder;
   folderTooltip_ = folder;
@@ -24,6 +34,7 @@ void SettingsDialog::Show() {
   pending_ = rt_.LogFolder;
   const std::int32_t format = ReadRegInteger(reg_, "HCU", kSettingsKey, "StatSaveFormat");
   if (format >= 0 && format <= 2) ChooseFormat(static_cast<StatSaveFormat>(format));
+  live_ = ReadLiveStatistics(reg_);
   visible_ = true;
 }
 
@@ -46,6 +57,7 @@ void SettingsDialog::Apply() {
   if (html_) number = 2;
   (void)WriteRegInteger(reg_, "HCU", kSettingsKey, "StatSaveFormat", number);
   (void)WriteRegString(reg_, "HCU", kSettingsKey, "LogPath", pending_);
+  (void)WriteLiveStatistics(reg_, live_);
   rt_.LogFolder = pending_;
   visible_ = false;
 }

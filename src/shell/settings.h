@@ -20,6 +20,11 @@ namespace rw {
 // separator is supplied.
 void InitLogFolder(RuntimeValues& rt, IRegistry& reg, const std::string& programFolder);
 
+// Whether the statistics, summary and rules are refreshed while a game is played ("LiveStatistics"
+// beside StatSaveFormat: 0 off, anything else or nothing stored on).
+bool ReadLiveStatistics(IRegistry& reg);
+bool WriteLiveStatistics(IRegistry& reg, bool on);
+
 class SettingsDialog {
  public:
   static constexpr const char* kCaption = "Settings";
@@ -30,6 +35,7 @@ class SettingsDialog {
   static constexpr const char* kPathGroup = "Stat save path";
   static constexpr const char* kPickerTitle = "Select Output Folder";
   static constexpr const char* kOptionsGroup = "Options";
+  static constexpr const char* kLiveChoice = "Refresh the statistics every 10 seconds during a game";
   static constexpr const char* kCancelButton = "Cancel";
   static constexpr const char* kApplyButton = "Apply";
 
@@ -60,6 +66,9 @@ class SettingsDialog {
   bool XlsChecked() const { return xls_; }
   bool CsvChecked() const { return csv_; }
   bool HtmlChecked() const { return html_; }
+  // The live statistics box: read at Show, written by Apply.
+  bool LiveChecked() const { return live_; }
+  void ChooseLive(bool on) { live_ = on; }
 
  private:
   void ShowFolder(const std::string& folder);
@@ -68,7 +77,7 @@ class SettingsDialog {
   IRegistry& reg_;
   bool visible_ = false;
   std::string folderText_, folderTooltip_, pending_;
-  bool xls_ = false, csv_ = false, html_ = false;
+  bool xls_ = false, csv_ = false, html_ = false, live_ = true;
 };
 
 }  // namespace rw

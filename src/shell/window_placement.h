@@ -3,6 +3,7 @@
 // the normal (not maximised) "Left", "Top", "Width" and "Height".
 
 #include <cstdint>
+#include <string>
 
 #include "common/registry_keys.h"
 #include "shell/registry.h"
@@ -16,8 +17,11 @@ struct WindowPlacement {
 };
 
 // Read when the window is shown: each missing value stands for the window's current one.
-WindowPlacement ReadWindowPlacement(IRegistry& registry, const WindowPlacement& current);
+// `prefix` names another window's values in the same key ("LogCheck" gives "LogCheckLeft"...).
+WindowPlacement ReadWindowPlacement(IRegistry& registry, const WindowPlacement& current,
+                                    const std::string& prefix = "");
 // Written when the window closes; false when a value could not be written.
-bool WriteWindowPlacement(IRegistry& registry, const WindowPlacement& placement);
+bool WriteWindowPlacement(IRegistry& registry, const WindowPlacement& placement,
+                          const std::string& prefix = "");
 
 }  // namespace rw

@@ -1,5 +1,7 @@
 #include "sim/game_description.h"
 
+#include "common/codepage.h"
+
 #include <cctype>
 
 #include <nlohmann/json.hpp>
@@ -40,8 +42,10 @@ Result<std::int64_t> Integer(const json& v, const std::string& where, std::int64
   return n;
 }
 
+// A text of the description. With a code page, the text (UTF-8, as JSON holds it) becomes that
+// code page's bytes, as the game keeps its names, and its size is counted there.
 Result<std::string> Text(const json& obj, const char* key, const std::string& where, std::size_t maxSize,
-                         bool required) {
+                         bool required, int codePage = 0) {
   if (!obj.contains(key)) {
     if (required) return Bad(where, std::string("\"") + key + "\" is missing");
     return std::string();
@@ -49,6 +53,13 @@ Result<std::string> Text(const json& obj, const char* key, const std::string& wh
   const json& v = obj.at(key);
   if (!v.is_string()) return Bad(where + "." + key, "a text is needed");
   std::string s = v.get<std::string>();
+  if (codePage != 0) {
+    auto converted = Utf8ToCodePage(s, codePage);
+    if (!converted)
+      return Bad(where + "." + key, "\"" + s + "\" cannot be written in code page " +
+                                        std::to_string(codePage) + " (" + converted.error().message + ")");
+    s = std::move(*converted);
+  }
   if (s.size() > maxSize) return Bad(where + "." + key, "longer than " + std::to_string(maxSize) + " bytes");
   if (s.find('\0') != std::string::npos) return Bad(where + "." + key, "contains a zero byte");
   return s;
@@ -80,10 +91,10 @@ Result<int> Clock(const json& v, const std::string& where) {
   return mm * 60 + ss;
 }
 
-Result<TeamDesc> ParseTeam(const json& t, const std::string& where) {
+Result<TeamDesc> ParseTeam(const json& t, const std::string& where, int codePage) {
   if (!t.is_object()) return Bad(where, "a team object is needed");
   TeamDesc team;
-  auto name = Text(t, "name", where, kTeamNameSize, true);
+  auto name = Text(t, "name", where, kTeamNameSize, true, codePage);
   if (!name) return name.error();
   auto abbr = Text(t, "abbreviation", where, kTeamAbbrSize, true);
   if (!abbr) return abbr.error();
@@ -95,9 +106,9 @@ Result<TeamDesc> ParseTeam(const json& t, const std::string& where) {
   for (std::size_t j = 0; j < players.size(); ++j) {
     const std::string pw = where + ".players[" + std::to_string(j) + "]";
     if (!players[j].is_object()) return Bad(pw, "a player object is needed");
-    auto first = Text(players[j], "first", pw, kNameFieldSize, false);
+    auto first = Text(players[j], "first", pw, kNameFieldSize, false, codePage);
     if (!first) return first.error();
-    auto last = Text(players[j], "last", pw, kNameFieldSize, false);
+    auto last = Text(players[j], "last", pw, kNameFieldSize, false, codePage);
     if (!last) return last.error();
     team.players[j] = {*first, *last};
   }
@@ -350,7 +361,7 @@ class ScriptParser {
 
 }  // namespace
 
-Result<GameDescription> ParseGameDescription(std::string_view text) {
+Result<GameDescription> ParseGameDescription(std::string_view text, int codePage) {
   const json doc = json::parse(text, nullptr, false);
   if (doc.is_discarded()) return MakeError(ErrorCode::Invalid, "the game description is not valid JSON");
   if (!doc.is_object()) return MakeError(ErrorCode::Invalid, "the game description must be a JSON object");
@@ -361,7 +372,7 @@ Result<GameDescription> ParseGameDescription(std::string_view text) {
   for (int t = 0; t < 2; ++t) {
     const char* key = t == 0 ? "home" : "away";
     if (!doc.contains(key)) return Bad("game", std::string("\"") + key + "\" is missing");
-    auto team = ParseTeam(doc.at(key), key);
+    auto team = ParseTeam(doc.at(key), key, codePage);
     if (!team) return team.error();
     game.teams[static_cast<std::size_t>(t)] = std::move(*team);
   }

@@ -90,8 +90,10 @@ struct GameDescription {
 };
 
 // Parses and checks a description: sizes of names, slots, the order of periods and times, the
-// number of events. The error says which entry is wrong.
-Result<GameDescription> ParseGameDescription(std::string_view json);
+// number of events. The error says which entry is wrong. With `codePage`, team and player names
+// (UTF-8 in the file) become texts of that code page, as the game holds them; a name the code
+// page cannot write is refused.
+Result<GameDescription> ParseGameDescription(std::string_view json, int codePage = 0);
 
 // The description as a JSON text that ParseGameDescription reads back to the same game: one
 // line per script event, so a kept game reads and diffs well.

@@ -8,13 +8,13 @@
 namespace rw::sim {
 
 Result<GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
-                                   const std::string& teams) {
+                                   const std::string& teams, int codePage) {
   if (!game.empty()) {
     // A built-in name wins over a file of that name in the current folder ("./default" reaches it).
     if (BuiltInGameJson(game)) return BuiltInGame(game);
     auto text = ReadWholeFile(game, 16 * 1024 * 1024);
     if (!text) return text.error();
-    auto parsed = ParseGameDescription(ToString(*text));
+    auto parsed = ParseGameDescription(ToString(*text), codePage);
     if (!parsed) return MakeError(parsed.error().code, game + ": " + parsed.error().message);
     return parsed;
   }

@@ -23,8 +23,9 @@ struct SimulatedGame {
 // The game to simulate: `game` names a built-in game ("default", "overtime", "shootout") or a
 // description file; without it, `seed` draws a generated game (teams "HOME:AWAY" by
 // abbreviation, or drawn from the seed when empty); without both, the built-in default game.
+// A description file's names are converted into `codePage` when it is not 0.
 Result<GameDescription> ChooseGame(const std::string& game, std::optional<std::uint64_t> seed,
-                                   const std::string& teams = "");
+                                   const std::string& teams = "", int codePage = 0);
 
 // The roster fixture's input for the game's two teams, their names and players as the game has
 // them and the usual mix of sources: the archive goes below `gameFolder`, the save below

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
+#include "common/datetime.h"
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/registry_keys.h"
@@ -195,6 +197,20 @@ TEST_F(GuiTest, StartsWithoutTheGameAsTheSystemDoes) {
     EXPECT_EQ(f.Tooltip(b.id), b.tooltip);
   }
   for (int g = 0; g < kGridCount; ++g) ExpectGridShows(f.Grid(static_cast<GridId>(g)), kGridNames[g]);
+
+  // Pictures drawn for the eight commands, at the DPI's size.
+  HIMAGELIST images = reinterpret_cast<HIMAGELIST>(f.Tools().Send(TB_GETIMAGELIST));
+  ASSERT_NE(images, nullptr);
+  EXPECT_EQ(ImageList_GetImageCount(images), 8);
+  int cx = 0, cy = 0;
+  ImageList_GetIconSize(images, &cx, &cy);
+  EXPECT_EQ(cx, WindowDpi(f.Handle()) <= 96 ? 16 : 24);
+  // Tab visits the tables top to bottom, left to right.
+  HWND at = f.Grid(GridId::RulesGrid).View().Handle();
+  for (GridId next : {GridId::PlayerGrid, GridId::PlayerStat, GridId::StatGrid, GridId::SummaryGrid}) {
+    at = GetNextDlgTabItem(f.Handle(), at, FALSE);
+    EXPECT_EQ(at, f.Grid(next).View().Handle()) << kGridNames[static_cast<int>(next)];
+  }
 }
 
 TEST_F(GuiTest, PleaseWaitWindowIsShownWhileTheAddressesAreSearchedAtStart) {
@@ -265,7 +281,7 @@ TEST_F(GuiTest, AWholeGameFillsEveryGridLabelAndPanel) {
   Closer closer({"Information!"});
   app->Command(CommandId::Mail);
   ASSERT_EQ(closer.Taken().size(), 1u);
-  EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n" + s.Panel(StatusPanel::CurrentLog));
+  EXPECT_EQ(closer.Taken()[0].text, "Attach file to e-mail manually:\r\n " + demo->PlayerLog(app->Core()));
   ASSERT_EQ(shell.opened.size(), 1u);
   EXPECT_EQ(
       shell.opened[0].rfind("MailTo:?subject=Rinkwarden%20Online%20Game%20Log&body=Attach%20it:%20%20", 0),
@@ -325,7 +341,26 @@ void RewriteLog(const std::string& from, const std::string& to, const std::strin
   ASSERT_TRUE(WriteFileAtomic(to, *bytes));
 }
 
-TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
+// The colours a static control is painted in, asked of its parent as the control asks.
+struct Painted {
+  COLORREF text, back;
+};
+Painted PaintedColours(HWND control) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  SendMessageW(GetParent(control), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+               reinterpret_cast<LPARAM>(control));
+  const Painted p{GetTextColor(dc), GetBkColor(dc)};
+  DeleteDC(dc);
+  return p;
+}
+
+int IndexStarting(const std::vector<std::wstring>& lines, const std::wstring& start) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(start, 0) == 0) return static_cast<int>(i);
+  return -1;
+}
+
+TEST_F(GuiTest, LogCheckWindowShowsTheVerdictAndWhereTheTroubleIs) {
   MakeGame(true);
   Start();
   PlayWholeGame();
@@ -335,12 +370,9 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
 
   LogCheckWindow& w = app->LogCheck();
   EXPECT_EQ(WindowTextOf(w.Handle()), "Check Rinkwarden Logs");
-  RECT c;
-  GetClientRect(w.Handle(), &c);
-  const Dpi dpi(WindowDpi(w.Handle()));
-  EXPECT_EQ(c.right, dpi(436));
-  EXPECT_EQ(c.bottom, dpi(405));
-  EXPECT_FALSE(GetWindowLongA(w.Handle(), GWL_STYLE) & WS_THICKFRAME);
+  const LONG style = GetWindowLongA(w.Handle(), GWL_STYLE);
+  EXPECT_TRUE(style & WS_THICKFRAME);
+  EXPECT_TRUE(style & WS_MAXIMIZEBOX);
 
   w.ShowModeless(app->Frame().Handle());
   // The demo filled both fields at the game's end; the buttons choose through the open dialog.
@@ -350,23 +382,69 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
   EXPECT_EQ(w.OwnField().Text(), own);
   EXPECT_EQ(w.OpponentField().Text(), opp);
 
-  w.CheckButton().Click();
-  std::string report = w.Memo().Text();
-  EXPECT_NE(report.find("Roster check record count : OK"), std::string::npos) << report;
-  EXPECT_NE(report.find("\xCE\xCA"), std::string::npos);
-  EXPECT_EQ(report.substr(report.size() - 12), "NO CHEATS!\r\n") << report;
-
-  const std::string tampered = JoinSystemPath(dir.str(), "tampered.log");
+  // A renamed copy of the opponent's log (a warning) and one with a changed player statistic
+  // under its own name in another folder (a cheat).
+  const std::string renamed = JoinSystemPath(dir.str(), "renamed.log");
+  ASSERT_TRUE(CopyFileA(opp.c_str(), renamed.c_str(), FALSE));
+  const std::string tamperedFolder = JoinSystemPath(dir.str(), "tampered");
+  CreateFolder(tamperedFolder);
+  const std::string tampered = JoinSystemPath(tamperedFolder, FileNameOf(opp));
   RewriteLog(opp, tampered, "", 1, "999");
-  const std::string otherTeams = JoinSystemPath(dir.str(), "other.log");
-  RewriteLog(opp, otherTeams, "XYZ");
 
-  app->Core().LogCheck().ChooseOpponent(tampered);
-  w.Sync();
-  w.CheckButton().Click();
-  report = w.Memo().Text();
-  EXPECT_NE(report.find("CHEAT!!! in "), std::string::npos);
-  EXPECT_EQ(report.substr(report.size() - 18), "ALARM CHEATS!!!!\r\n") << report;
+  const struct {
+    const char* name;
+    std::string opponent;
+    std::wstring verdictStart;
+    COLORREF back;
+    const wchar_t* firstShown;  // the line the report starts at; null: the top
+  } cases[] = {
+      {"clean", opp, L" NO CHEATS!   Cheats: 0   Errors: 0   Warnings: 0", LogCheckWindow::kCleanGreen,
+       nullptr},
+      {"renamed", renamed, L" No cheats, but read the marked lines:   Cheats: 0   Errors: 0   Warnings: 1",
+       LogCheckWindow::kWarnedAmber, L"Log name check: Warning!!!"},
+      {"tampered", tampered, L" ALARM CHEATS!!!!   Cheats: 1", LogCheckWindow::kCheatRed, L"CHEAT!!! in "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    app->Core().LogCheck().ChooseOpponent(c.opponent);
+    w.Sync();
+    w.CheckButton().Click();
+    const std::vector<std::wstring> lines = w.ReportLines();
+    ASSERT_GT(lines.size(), 40u);
+    // The report's lines stay the system's; the verdict line above them sums them up.
+    EXPECT_EQ(lines[1], L"Log from user: Player1");
+    EXPECT_EQ(IndexStarting(lines, L"Roster check record count : OK") >= 0, true);
+    EXPECT_EQ(lines.back(), c.back == LogCheckWindow::kCheatRed     ? L"ALARM CHEATS!!!!"
+                            : c.back == LogCheckWindow::kCleanGreen ? L"NO CHEATS!"
+                                                                    : L"Cheats: 0");
+    EXPECT_EQ(w.Verdict().WideText().rfind(c.verdictStart, 0), 0u) << Narrow(w.Verdict().WideText());
+    const Painted verdict = PaintedColours(w.Verdict().Handle());
+    EXPECT_EQ(verdict.back, c.back);
+    if (c.firstShown) {
+      const int first = IndexStarting(lines, c.firstShown);
+      EXPECT_EQ(w.FirstVisibleLine(), first);
+      EXPECT_EQ(w.SelectedLine(), first);
+    } else {
+      EXPECT_EQ(w.FirstVisibleLine(), 0);
+    }
+  }
+
+  // The tampered check: the cheat's line in red, its records below the report.
+  const std::vector<std::wstring> lines = w.ReportLines();
+  const int cheat = IndexStarting(lines, L"CHEAT!!! in ");
+  EXPECT_EQ(w.LineColour(cheat), LogCheckWindow::kCheatRed);
+  EXPECT_NE(w.LineColour(cheat - 1), LogCheckWindow::kCheatRed);
+  EXPECT_EQ(w.Details().ItemCount(), 1);
+  EXPECT_EQ(w.Details().ItemWideText(0, 0), L"1");
+  EXPECT_EQ(w.Details().ItemWideText(0, 3), L"999");
+  EXPECT_NE(w.Details().ItemWideText(0, 2), L"999");
+  EXPECT_EQ(w.DetailsHeading().WideText().rfind(L"Players, column 1 ", 0), 0u);
+  // Tab leaves the report for the records, and comes round to the file fields.
+  EXPECT_EQ(GetNextDlgTabItem(w.Handle(), w.Report().Handle(), FALSE), w.Details().Handle());
+  EXPECT_EQ(GetNextDlgTabItem(w.Handle(), w.CheckButton().Handle(), FALSE), w.Report().Handle());
+  // Another line selected: its records go.
+  w.SelectLine(0);
+  EXPECT_EQ(w.Details().ItemCount(), 0);
 
   const struct {
     std::string first, second, message;
@@ -374,7 +452,6 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
       {own, JoinSystemPath(dir.str(), "missing.log"),
        "File " + JoinSystemPath(dir.str(), "missing.log") + " not exist."},
       {own, own, "Select random files of log."},
-      {own, otherTeams, "You can not check this logs, because teams name not equals."},
   };
   for (const auto& r : refusals) {
     SCOPED_TRACE(r.message);
@@ -388,12 +465,224 @@ TEST_F(GuiTest, LogCheckWindowReportsAndRefuses) {
     ASSERT_EQ(taken.size(), 1u);
     EXPECT_EQ(taken[0].text, r.message);
     EXPECT_EQ(taken[0].icon, 1u);
-    EXPECT_EQ(w.Memo().Text(), "");
+    EXPECT_TRUE(w.ReportLines().empty());
+    EXPECT_EQ(w.Verdict().WideText().rfind(L" Not checked: ", 0), 0u);
+    EXPECT_EQ(PaintedColours(w.Verdict().Handle()).back, GetSysColor(COLOR_BTNFACE));
   }
-  // The fields keep their contents between showings.
-  w.Close();
+  // The fields keep their contents between showings, and the window its size.
+  RECT before;
+  MoveWindow(w.Handle(), 10, 10, 900, 700, TRUE);
+  GetWindowRect(w.Handle(), &before);
+  SendMessageA(w.Handle(), WM_CLOSE, 0, 0);
   w.ShowModeless(app->Frame().Handle());
-  EXPECT_EQ(w.OpponentField().Text(), otherTeams);
+  EXPECT_EQ(w.OpponentField().Text(), own);
+  RECT after;
+  GetWindowRect(w.Handle(), &after);
+  EXPECT_EQ(after.right - after.left, before.right - before.left);
+  EXPECT_EQ(after.bottom - after.top, before.bottom - before.top);
+  w.Close();
+}
+
+TEST_F(GuiTest, LogCheckRefusesLogsOfOtherTeams) {
+  MakeGame(true);
+  Start();
+  PlayWholeGame();
+  const std::string own = demo->PlayerLog(app->Core());
+  const std::string otherTeams = JoinSystemPath(dir.str(), "other.log");
+  RewriteLog(demo->PlayerLog(demo->Opponent()), otherTeams, "XYZ");
+  LogCheckWindow& w = app->LogCheck();
+  w.ShowModeless(app->Frame().Handle());
+  app->Core().LogCheck().ChooseOwn(own);
+  app->Core().LogCheck().ChooseOpponent(otherTeams);
+  w.Sync();
+  Closer closer({"Warning!"});
+  w.CheckButton().Click();
+  ASSERT_EQ(closer.Taken().size(), 1u);
+  EXPECT_EQ(closer.Taken()[0].text, "You can not check this logs, because teams name not equals.");
+  EXPECT_TRUE(w.ReportLines().empty());
+  w.Close();
+}
+
+int RowsShown(const GridView& g) {
+  return static_cast<int>(g.View().Send(LVM_GETCOUNTPERPAGE));
+}
+
+TEST_F(GuiTest, TablesShareTheWindowsHeightAndShowTheirRows) {
+  MakeGame(true);
+  Start();
+  PlayWholeGame();
+  const MainFrame& f = app->Frame();
+  const struct {
+    GridId id;
+    int atFirstSize;
+  } tables[] = {
+      {GridId::PlayerGrid, 6}, {GridId::PlayerStat, 6}, {GridId::StatGrid, 2}, {GridId::SummaryGrid, 3}};
+  std::map<GridId, int> first;
+  for (const auto& t : tables) {
+    SCOPED_TRACE(kGridNames[static_cast<int>(t.id)]);
+    first[t.id] = RowsShown(f.Grid(t.id));
+    EXPECT_GE(first[t.id], t.atFirstSize);
+  }
+  // Maximised: the roster and the player statistics take most of the new height.
+  auto height = [&](int group) {
+    const RECT r = f.GroupRect(group);
+    return r.bottom - r.top;
+  };
+  const int roster = height(3), players = height(4), summary = height(6), upper = height(0);
+  ShowWindow(f.Handle(), SW_MAXIMIZE);
+  EXPECT_GT(RowsShown(f.Grid(GridId::PlayerGrid)), first[GridId::PlayerGrid]);
+  EXPECT_GT(RowsShown(f.Grid(GridId::PlayerStat)), first[GridId::PlayerStat]);
+  EXPECT_GT(height(3) - roster, height(6) - summary);
+  EXPECT_GT(height(4) - players, height(6) - summary);
+  EXPECT_EQ(height(0), upper);
+  // At the smallest size the window allows, every table shows three rows (the rules have one).
+  ShowWindow(f.Handle(), SW_RESTORE);
+  MINMAXINFO mm{};
+  SendMessageA(f.Handle(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mm));
+  MoveWindow(f.Handle(), 0, 0, mm.ptMinTrackSize.x, mm.ptMinTrackSize.y, TRUE);
+  for (const auto& t : tables) EXPECT_GE(RowsShown(f.Grid(t.id)), 3) << kGridNames[static_cast<int>(t.id)];
+  EXPECT_GE(RowsShown(f.Grid(GridId::RulesGrid)), 1);
+  // A divider dragged down gives the roster what the player statistics lose.
+  MoveWindow(f.Handle(), 0, 0, 793, 625, TRUE);
+  const int before = RowsShown(f.Grid(GridId::PlayerGrid)), other = RowsShown(f.Grid(GridId::PlayerStat));
+  app->Frame().DragDivider(1, 60);
+  EXPECT_GT(RowsShown(f.Grid(GridId::PlayerGrid)), before);
+  EXPECT_LT(RowsShown(f.Grid(GridId::PlayerStat)), other);
+  EXPECT_GE(RowsShown(f.Grid(GridId::PlayerStat)), 3);
+}
+
+TEST_F(GuiTest, ColumnsFitTheirTextsAndACutCellShowsItAsATooltip) {
+  MakeGame(true);
+  Start();
+  PlayWholeGame();
+  GridView& roster = app->Frame().Grid(GridId::PlayerGrid);
+  const ListView& v = roster.View();
+  // Every shown column is as wide as its widest text: no cell is cut.
+  for (int c = 0; c < v.ColumnCount(); ++c)
+    for (int r = 0; r < v.ItemCount(); ++r) EXPECT_EQ(roster.CutCellTip(r, c), L"") << c << "," << r;
+
+  // A column the user narrows cuts its texts: the tooltip holds the whole one.
+  int nameCol = -1;
+  for (int c = 0; c < v.ColumnCount() && nameCol < 0; ++c)
+    if (roster.CellText(0, c).size() > 6 && v.ColumnWidth(c) > 0) nameCol = c;
+  ASSERT_GE(nameCol, 0);
+  v.Send(LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(nameCol), 20);
+  const std::wstring whole = roster.CellText(0, nameCol);
+  EXPECT_EQ(roster.CutCellTip(0, nameCol), whole);
+  RECT cell{};
+  cell.top = nameCol;
+  cell.left = LVIR_LABEL;
+  v.Send(LVM_GETSUBITEMRECT, 0, reinterpret_cast<LPARAM>(&cell));
+  SendMessageW(v.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(cell.left + 4, (cell.top + cell.bottom) / 2));
+  wchar_t tip[256] = {};
+  TOOLINFOW ti{};
+  ti.cbSize = TTTOOLINFOW_V2_SIZE;
+  ti.hwnd = v.Handle();
+  ti.uId = static_cast<UINT_PTR>(GetDlgCtrlID(v.Handle()));
+  ti.lpszText = tip;
+  SendMessageW(app->Frame().CellTips(), TTM_GETTEXTW, 256, reinterpret_cast<LPARAM>(&ti));
+  EXPECT_EQ(std::wstring(tip), whole);
+
+  // A label too narrow for its text gives the whole text as its tooltip.
+  app->Core().window.SetLabel(LabelId::Label11, "Log: " + std::string(200, 'x'));
+  EXPECT_EQ(app->Frame().LabelTip(LabelId::Label11), L"Log: " + std::wstring(200, L'x'));
+  EXPECT_EQ(app->Frame().LabelTip(LabelId::Label2), L"");
+}
+
+TEST_F(GuiTest, TheGameShowsLiveStatisticsAndSaysWhenItIsOver) {
+  MakeGame(true);
+  Start();
+  // Ticks of a game in progress: the statistics arrive before the game ends.
+  for (int i = 0; i < 40 && app->Core().LiveRefreshes() == 0; ++i) app->Tick();
+  ASSERT_GE(app->Core().LiveRefreshes(), 1);
+  EXPECT_EQ(app->Core().GameEndsHandled(), 0);
+  EXPECT_GT(app->Frame().Grid(GridId::PlayerStat).View().ItemCount(), 1);
+  EXPECT_GT(app->Frame().Grid(GridId::RulesGrid).View().ColumnCount(), 1);
+  EXPECT_FALSE(app->Frame().Notice().Visible());
+
+  PlayWholeGame();
+  const MainFrame& f = app->Frame();
+  EXPECT_TRUE(f.Notice().Visible());
+  EXPECT_EQ(Narrow(f.Notice().WideText()), "The game is over. Its log and statistics were written to:");
+  EXPECT_TRUE(f.NoticeLink().Visible());
+  EXPECT_EQ(f.NoticeLink().Text(), app->Core().rt.LogFolder);
+  shell.opened.clear();
+  SendMessageA(f.Handle(), WM_COMMAND, MAKEWPARAM(MainFrame::kNoticeLinkId, STN_CLICKED),
+               reinterpret_cast<LPARAM>(f.NoticeLink().Handle()));
+  EXPECT_EQ(shell.opened, std::vector<std::string>{app->Core().rt.LogFolder});
+
+  // Where the shell cannot open something, the user learns what to open by hand.
+  shell.opens = false;
+  {
+    Closer closer({"Warning!"});
+    SendMessageA(f.Handle(), WM_COMMAND, MAKEWPARAM(MainFrame::kNoticeLinkId, STN_CLICKED),
+                 reinterpret_cast<LPARAM>(f.NoticeLink().Handle()));
+    ASSERT_EQ(closer.Taken().size(), 1u);
+    EXPECT_NE(closer.Taken()[0].text.find(app->Core().rt.LogFolder), std::string::npos);
+  }
+  {
+    Closer closer({"Information!", "Warning!"});
+    app->Command(CommandId::Mail);
+    const auto taken = closer.Taken();
+    ASSERT_EQ(taken.size(), 2u);
+    EXPECT_EQ(taken[1].caption, "Warning!");
+    EXPECT_NE(taken[1].text.find(demo->PlayerLog(app->Core())), std::string::npos);
+  }
+}
+
+TEST_F(GuiTest, ALoadedLogShowsWhoseItIsAndSavesUnderItsOwnNames) {
+  MakeGame(true);
+  Start();
+  PlayWholeGame();
+  const std::string opp = demo->PlayerLog(demo->Opponent());
+  std::array<TCellTable, kLogTableCount> tables;
+  TLogHeader h;
+  test::FakeUi quiet;
+  ASSERT_TRUE(EnCoding(LogCaller::LogCheckWindow, opp,
+                       LogTables{&tables[0], &tables[1], &tables[2], &tables[3], &tables[4]}, h, nullptr,
+                       quiet));
+
+  const MainFrame& f = app->Frame();
+  EXPECT_FALSE(f.LabelControl(LabelId::LogCreated).Visible());
+  dialogs.NextAnswer(opp);
+  app->Command(CommandId::LoadLog);
+  EXPECT_EQ(f.LabelControl(LabelId::Label1).Text(), "Log from user: Player2");
+  EXPECT_EQ(f.LabelControl(LabelId::Label2).Text(), "Home Team: " + h.HomeAbbr);
+  EXPECT_EQ(f.LabelControl(LabelId::Label3).Text(), "Away Team: " + h.AwayAbbr);
+  EXPECT_TRUE(f.LabelControl(LabelId::LogCreated).Visible());
+  EXPECT_EQ(f.LabelControl(LabelId::LogCreated).Text(),
+            "Log was created: " + locale.FormatDateTime(FromOleDate(h.WrittenAt)));
+  EXPECT_EQ(Panel(2), " " + opp);
+  // The live game's ticks leave the loaded log's "Game Info" alone.
+  app->Tick();
+  EXPECT_EQ(f.LabelControl(LabelId::Label1).Text(), "Log from user: Player2");
+
+  Closer closer({"Rinkwarden"});
+  app->Command(CommandId::ManualSave);
+  ASSERT_EQ(closer.Taken().size(), 1u);
+  EXPECT_EQ(closer.Taken()[0].text, "Stat was succesfully saved!");
+  const std::string stamp = FileTimeStamp(FromOleDate(h.GameEndAt));
+  EXPECT_EQ(f.LabelControl(LabelId::Label7).Text(),
+            "Player: Player2__" + h.HomeAbbr + "-" + h.AwayAbbr + "_playerstat__" + stamp + ".xls");
+  EXPECT_TRUE(
+      FileExists(JoinSystemPath(app->Core().rt.LogFolder, "Player2__" + h.HomeAbbr + "-" + h.AwayAbbr +
+                                                              "_teamstat__" + stamp + ".xls")));
+}
+
+TEST_F(GuiTest, WesternLocaleShowsTheReportsCyrillicOk) {
+  if (GetACP() != 1252) GTEST_SKIP() << "runs under a Western locale (code page 1252), this is " << GetACP();
+  MakeGame(true);
+  Start();
+  PlayWholeGame();
+  LogCheckWindow& w = app->LogCheck();
+  w.ShowModeless(app->Frame().Handle());
+  w.CheckButton().Click();
+  int ok = 0;
+  for (const std::wstring& line : w.ReportLines()) {
+    EXPECT_EQ(line.find(L"\u00CE\u00CA"), std::wstring::npos) << Narrow(line);
+    if (line.size() > 4 && line.substr(line.size() - 4) == L": \u041E\u041A") ++ok;
+  }
+  EXPECT_GT(ok, 20);
   w.Close();
 }
 
@@ -424,6 +713,8 @@ TEST_F(GuiTest, SettingsApplyWritesBothValuesAndCancelWritesNothing) {
 
   s.ShowModeless(app->Frame().Handle());
   EXPECT_EQ(s.FolderField().Text(), before);
+  EXPECT_TRUE(s.LiveBox().Checked());  // on when nothing is stored
+  s.LiveBox().Click();
   s.Choice(2).Click();
   EXPECT_FALSE(s.Choice(0).Checked());
   EXPECT_FALSE(s.Choice(1).Checked());
@@ -435,6 +726,7 @@ TEST_F(GuiTest, SettingsApplyWritesBothValuesAndCancelWritesNothing) {
   EXPECT_EQ(ReadRegInteger(reg, "HCU", kSettingsKey, "StatSaveFormat"), 2);
   EXPECT_EQ(ReadRegString(reg, "HCU", kSettingsKey, "LogPath"), "C:\\Elsewhere");
   EXPECT_EQ(app->Core().rt.LogFolder, "C:\\Elsewhere");
+  EXPECT_FALSE(ReadLiveStatistics(reg));
 }
 
 TEST_F(GuiTest, ModalWindowsOpenFromTheToolbarAndClose) {

@@ -12,6 +12,7 @@
 #include "gamelink/game_access.h"
 #include "gamelink/memory_link.h"
 #include "logs/log_writer.h"
+#include "shell/settings.h"
 #include "support/fakes.h"
 
 namespace rw {
@@ -68,6 +69,9 @@ struct Rig {
       return fails ? Result<std::string>(MakeError(ErrorCode::Io, "Cannot create file"))
                    : Result<std::string>(std::string("game.log"));
     };
+    ops.readstat = [this](Monitor&) {
+      if (recordReadstat) calls.push_back("readstat");
+    };
     ops.SaveStat = [this](Monitor& m) {
       calls.push_back("SaveStat");
       folders.push_back(m.rt.LogFolder);
@@ -89,6 +93,7 @@ struct Rig {
   bool saveStatFails = false;
   bool rosterThrows = false;
   std::vector<std::string> rosterRefusals;
+  bool recordReadstat = false;
 };
 
 TEST(Monitor, GameAbsentAtStartUp) {
@@ -496,6 +501,62 @@ TEST(MonitorCommands, SeasonReportOpensTheIndexOfTheOwnLogs) {
   EXPECT_EQ(index, rig.monitor.rt.TempFolder + "Season\\index.html");
   EXPECT_EQ(rig.shell.opened, std::vector<std::string>{index});
   EXPECT_TRUE(FileExists(index));
+}
+
+TEST(MonitorLive, StatisticsFollowTheGameAndItsEndIsToldInWords) {
+  const struct {
+    const char* name;
+    bool settingOn;
+    bool saveStatFails;
+    int refreshes;  // over 25 ticks of play
+    const char* notice;
+  } cases[] = {
+      {"refresh on", true, false, 2, "The game is over. Its log and statistics were written to:"},
+      {"refresh off", false, false, 0, "The game is over. Its log and statistics were written to:"},
+      {"export fails", true, true, 2,
+       "The game is over, but its statistics were not written: Cannot Create file x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.saveStatFails = c.saveStatFails;
+    rig.recordReadstat = true;
+    if (!c.settingOn) {
+      ASSERT_TRUE(WriteLiveStatistics(rig.registry, false));
+    }
+    rig.monitor.FormCreate();
+    rig.monitor.FormShow();
+    rig.SetInGame(1);
+    for (int i = 0; i < 25; ++i) rig.monitor.Tick();
+    EXPECT_EQ(rig.Count("readstat"), c.refreshes);
+    EXPECT_EQ(rig.Count("SaveLog"), 0);  // the log waits for the game's end
+    EXPECT_TRUE(rig.monitor.window.Notice().text.empty());
+    rig.SetInGame(0);
+    rig.monitor.Tick();
+    const GameNotice& n = rig.monitor.window.Notice();
+    EXPECT_EQ(n.text, c.notice);
+    EXPECT_EQ(n.failed, c.saveStatFails);
+    EXPECT_EQ(n.folder, rig.monitor.rt.LogFolder);
+    // The next game takes the notice away.
+    rig.SetInGame(1);
+    rig.monitor.Tick();
+    EXPECT_TRUE(rig.monitor.window.Notice().text.empty());
+  }
+}
+
+TEST(MonitorLive, TheNoticesFolderThatCannotBeOpenedIsNamed) {
+  Rig rig;
+  rig.monitor.FormCreate();
+  rig.monitor.FormShow();
+  rig.SetInGame(1);
+  rig.monitor.Tick();
+  rig.SetInGame(0);
+  rig.monitor.Tick();
+  rig.shell.opens = false;
+  rig.monitor.OpenNoticeFolder();
+  ASSERT_EQ(rig.shell.opened.size(), 1u);
+  ASSERT_FALSE(rig.ui.messages.empty());
+  EXPECT_NE(rig.ui.messages.back().text.find(rig.monitor.rt.LogFolder), std::string::npos);
 }
 
 }  // namespace

@@ -276,6 +276,23 @@ TEST(GameDescriptionTest, MistakesAreReportedWithTheirPlace) {
   ASSERT_TRUE(ok.ok()) << ok.error().message;
   EXPECT_EQ(ok->teams[0].players[0].last, "Y");
   EXPECT_TRUE(ok->teams[0].players[1].last.empty());
+
+  // Names are UTF-8 in the file and the code page's bytes in the game: a Cyrillic name of ten
+  // letters (20 bytes of UTF-8) fits the 16-byte field as 10 bytes of code page 1251, and a code
+  // page without those letters refuses it by name.
+  const std::string cyrillic = game(
+      R"([{"event": "start"}, {"event": "end"}])",
+      "{\"name\": \"\xD0\xA1\xD0\xBF\xD0\xB0\xD1\x80\xD1\x82\xD0\xB0\xD0\xBA\", \"abbreviation\": \"SPA\", "
+      "\"players\": [{\"first\": \"X\", \"last\": "
+      "\"\xD0\x92\xD0\xB0\xD1\x81\xD0\xB8\xD0\xBB\xD1\x8C\xD0\xB5\xD0\xB2\xD1\x8B\xD1\x85\"}]}");
+  auto in1251 = ParseGameDescription(cyrillic, 1251);
+  ASSERT_TRUE(in1251.ok()) << in1251.error().message;
+  EXPECT_EQ(in1251->teams[0].players[0].last, "\xC2\xE0\xF1\xE8\xEB\xFC\xE5\xE2\xFB\xF5");
+  EXPECT_EQ(in1251->teams[0].name, "\xD1\xEF\xE0\xF0\xF2\xE0\xEA");
+  auto in1252 = ParseGameDescription(cyrillic, 1252);
+  ASSERT_FALSE(in1252.ok());
+  EXPECT_NE(in1252.error().message.find("cannot be written in code page 1252"), std::string::npos)
+      << in1252.error().message;
 }
 
 }  // namespace

@@ -46,9 +46,10 @@ class FakeShell : public IShell {
  public:
   bool Open(const std::string& target) override {
     opened.push_back(target);
-    return true;
+    return opens;
   }
   std::vector<std::string> opened;
+  bool opens = true;  // false: as a machine without a program for the link
 };
 
 // "." as decimal separator; dates as dd.mm.yyyy and times as hh:mm:ss.

@@ -1,8 +1,10 @@
 // rinkwarden-screenshots FOLDER: plays the demo game in the desktop program and saves a picture
-// (BMP) of each window the user meets: the main window after the game's end, the log-check
-// window after checking both players' logs and after checking a tampered log, the settings
-// dialog, the help dialog and the "Please wait" window. scripts/screenshots runs it under Wine.
+// (BMP) of each window the user meets: the main window during the game (live statistics), after
+// the game's end (and its notice), maximised and after a divider drag, the log-check window after
+// checking both players' logs and after checking a tampered log, the settings dialog, the help
+// dialog and the "Please wait" window. scripts/screenshots runs it under Wine.
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -30,10 +32,14 @@ void Pump(int ms) {
   }
 }
 
-// The window as it is on the screen, frame included, as a 24-bit BMP file.
-bool SaveWindow(HWND w, const std::string& path) {
-  RECT r;
-  GetWindowRect(w, &r);
+// A rectangle of the screen as a 24-bit BMP file.
+bool SaveArea(const RECT& area, const std::string& path) {
+  // What lies off the screen (a maximised window's frame) is left out.
+  RECT r = area;
+  r.left = std::max<LONG>(r.left, 0);
+  r.top = std::max<LONG>(r.top, 0);
+  r.right = std::min<LONG>(r.right, GetSystemMetrics(SM_CXSCREEN));
+  r.bottom = std::min<LONG>(r.bottom, GetSystemMetrics(SM_CYSCREEN));
   const int width = r.right - r.left, height = r.bottom - r.top;
   HDC screen = GetDC(nullptr);
   HDC mem = CreateCompatibleDC(screen);
@@ -67,6 +73,13 @@ bool SaveWindow(HWND w, const std::string& path) {
   ReleaseDC(nullptr, screen);
   std::printf("%s %s (%dx%d)\n", ok ? "saved" : "FAILED", path.c_str(), width, height);
   return ok;
+}
+
+// The window as it is on the screen, frame included.
+bool SaveWindow(HWND w, const std::string& path) {
+  RECT r;
+  GetWindowRect(w, &r);
+  return SaveArea(r, path);
 }
 
 class NoShell : public IShell {
@@ -121,12 +134,18 @@ int main(int argc, char** argv) {
   ok &= SaveWindow(app.PleaseWait().Handle(), JoinSystemPath(out, "please-wait.bmp"));
   app.PleaseWait().Hide();
 
-  // A whole game, one event per tick.
+  // A whole game, one event per tick; halfway, the statistics as they are refreshed during it.
   const std::size_t bound = d.Simulator().Game().script.size() + 10;
+  bool liveTaken = false;
   for (std::size_t i = 0;
        i < bound && (app.Core().GameEndsHandled() == 0 || d.Opponent().GameEndsHandled() == 0); ++i) {
     app.Tick();
     Pump(5);
+    if (!liveTaken && app.Core().LiveRefreshes() >= 3 && app.Core().GameEndsHandled() == 0) {
+      Pump(400);
+      ok &= SaveWindow(main, JoinSystemPath(out, "live-statistics.bmp"));
+      liveTaken = true;
+    }
   }
   if (app.Core().GameEndsHandled() == 0) {
     std::fprintf(stderr, "the game did not end\n");
@@ -134,13 +153,37 @@ int main(int argc, char** argv) {
   }
   Pump(500);
   ok &= SaveWindow(main, JoinSystemPath(out, "main-window.bmp"));
+  // The notice of the game's end, in the "Stat and Log" group.
+  {
+    RECT r = app.Frame().GroupRect(2);
+    ok &= SaveArea(r, JoinSystemPath(out, "game-over-notice.bmp"));
+  }
+
+  // Maximised: the tables take the room.
+  ShowWindow(main, SW_MAXIMIZE);
+  Pump(600);
+  ok &= SaveWindow(main, JoinSystemPath(out, "main-window-maximized.bmp"));
+  ShowWindow(main, SW_RESTORE);
+  Pump(400);
+
+  // A divider dragged by the mouse, down and back up part of the way: nothing of the old frames
+  // may stay on the window.
+  {
+    const int x = 300, y = app.Frame().DividerY(1) + 2;
+    PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    for (int dy = 0; dy <= 120; dy += 8) PostMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
+    for (int dy = 120; dy >= 50; dy -= 10)
+      PostMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
+    PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(x, y + 50));
+    Pump(600);
+    ok &= SaveWindow(main, JoinSystemPath(out, "main-window-divider-drag.bmp"));
+  }
 
   LogCheckWindow& check = app.LogCheck();
   check.ShowModeless(main);
   check.CheckButton().Click();
-  // The columns' checks and the verdict.
-  check.Memo().Send(EM_SETSEL, 0x7FFFFFFF, 0x7FFFFFFF);
-  check.Memo().Send(EM_SCROLLCARET);
+  // The end of the report: the totals under the verdict line.
+  check.Report().Send(LB_SETTOPINDEX, static_cast<WPARAM>(check.ReportLines().size()));
   Pump(400);
   ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check.bmp"));
 
@@ -156,13 +199,7 @@ int main(int argc, char** argv) {
   app.Core().LogCheck().ChooseOpponent(tampered);
   check.Sync();
   check.CheckButton().Click();
-  // The cheat's line in the middle of the memo.
-  const std::string report = check.Memo().Text();
-  const auto cheat = report.find("CHEAT!!! in ");
-  if (cheat != std::string::npos) {
-    const auto line = check.Memo().Send(EM_LINEFROMCHAR, cheat);
-    check.Memo().Send(EM_LINESCROLL, 0, line - 8);
-  }
+  // The check itself scrolls to the first cheat and shows its records.
   Pump(400);
   ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check-tampered.bmp"));
   check.Close();
