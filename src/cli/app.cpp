@@ -301,7 +301,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     app.parse(argv);
   } catch (const CLI::CallForHelp&) {
     const CLI::App* target = &app;
-    for (auto* sub : {w, c, s, e, m, g, tdbCmd, vivCmd, rosterCmd}) {
+    for (auto* sub : {w, c, sea, s, e, m, g, tdbCmd, vivCmd, rosterCmd}) {
       if (sub->parsed()) target = sub;
     }
     out << target->help();

@@ -14,6 +14,7 @@
 #include "common/files.h"
 #include "common/paths.h"
 #include "common/registry_keys.h"
+#include "common/terminal_text.h"
 #include "gamedata/refpack.h"
 #include "gamedata/roster_reader.h"
 #include "gamedata/tdb.h"
@@ -64,13 +65,9 @@ std::string Hex(ByteSpan bytes) {
 }
 
 // A text for an aligned terminal table: control characters would move the cursor or break
-// the rows, so they show as '.'.
-std::string TerminalCell(std::string utf8) {
-  for (char& c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '.';
-  }
-  return utf8;
+// the rows, so they show as escapes.
+std::string TerminalCell(const std::string& utf8) {
+  return TerminalSafe(utf8);
 }
 
 std::size_t Columns(const std::string& utf8) {
