@@ -11,6 +11,7 @@
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
 #include "cli/text.h"
+#include "common/files.h"
 #include "common/paths.h"
 #include "common/terminal_text.h"
 #include "logs/log_check.h"
@@ -235,6 +236,13 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
     err << "check: cannot list the folder " << ShownPath(o.pairsDir) << ": " << listed.error().message
         << "\n";
     return kExitFailed;
+  }
+  // A write of ours that was cut short leaves its whole file under a temporary name; such a file
+  // may be the log a pair is missing, so the admin is told where it is and how to check it.
+  for (const std::string& name : StaleTempFileNames(o.pairsDir)) {
+    err << "check: " << TerminalSafe(name)
+        << " is a temporary file left by a write that was cut short; it may hold a whole log: "
+           "rename it to end in \".log\" to check it\n";
   }
   // Pairing keeps only what it needs of each log; a pair's two logs are read again for its check.
   std::vector<PairingEntry> logs;

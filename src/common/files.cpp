@@ -1,5 +1,6 @@
 #include "common/files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <vector>
 
 #include "common/native_path.h"
 
@@ -66,8 +68,10 @@ fs::path FollowLinks(fs::path p) {
   return p;
 }
 
-// Removes temporary files of ours that a killed write left in `folder`.
-void SweepStaleTemps(const fs::path& folder) {
+// The temporary files of ours in `folder` that a killed write left: older than a minute, so no
+// write of ours is still busy with them.
+std::vector<fs::path> StaleTemps(const fs::path& folder) {
+  std::vector<fs::path> stale;
   std::error_code ec;
   const auto now = fs::file_time_type::clock::now();
   fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
@@ -79,6 +83,15 @@ void SweepStaleTemps(const fs::path& folder) {
     if (!fs::is_regular_file(fs::symlink_status(p, e))) continue;
     const auto written = fs::last_write_time(p, e);
     if (e || now - written < std::chrono::seconds(kStaleTempSeconds)) continue;
+    stale.push_back(p);
+  }
+  return stale;
+}
+
+// Removes temporary files of ours that a killed write left in `folder`.
+void SweepStaleTemps(const fs::path& folder) {
+  for (const fs::path& p : StaleTemps(folder)) {
+    std::error_code e;
     fs::remove(p, e);
   }
 }
@@ -160,6 +173,13 @@ Result<Bytes> ReadWhole(const fs::path& host, const std::string& shown, std::uin
 }
 
 }  // namespace
+
+std::vector<std::string> StaleTempFileNames(const std::string& systemFolder) {
+  std::vector<std::string> names;
+  for (const fs::path& p : StaleTemps(NativePath(systemFolder))) names.push_back(p.filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 bool IsTempFileName(std::string_view name) {
   if (name.size() <= kTempSuffixSize || name.substr(name.size() - kTempEnding.size()) != kTempEnding)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/bytes.h"
 #include "common/result.h"
@@ -37,6 +38,9 @@ inline constexpr int kMaxNumberedNames = 1000;
 // there that are older than a minute.
 bool IsTempFileName(std::string_view fileName);
 inline constexpr int kStaleTempSeconds = 60;
+// The names of such files in a folder that are older than a minute, sorted: each may hold the
+// whole file its write was making.
+std::vector<std::string> StaleTempFileNames(const std::string& systemFolder);
 
 // Reads a whole file; refuses files larger than maxSize before allocating, and anything but a
 // regular file (NotFound only when nothing is there; a folder, FIFO or device by what it is).

@@ -2,6 +2,8 @@
 // behind a cheat, and exit codes that never hide a failure.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cstdlib>
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -211,9 +213,22 @@ TEST(CliPairs, EntriesThatAreNotFilesAreListedAndTheRestChecked) {
   fs::create_symlink(dir.path() / "gone.log", dir.path() / "zz-dangling.log");
   ASSERT_EQ(::mkfifo((dir.path() / "pipe.log").c_str(), 0600), 0);
   fs::create_directory(dir.path() / "folder.log");
+  // Temporary files of a cut-short write: the one older than a minute is named, a fresh one (a
+  // write still busy) is not.
+  const std::string stale = "Cut__BOS-TOR.log.0123456789abcdef.tmp";
+  const std::string fresh = "Busy__BOS-TOR.log.fedcba9876543210.tmp";
+  std::ofstream(dir.path() / stale) << "x";
+  std::ofstream(dir.path() / fresh) << "x";
+  fs::last_write_time(dir.path() / stale, fs::file_time_type::clock::now() - std::chrono::minutes(2));
 
   const test::CliOutcome r = RunCli({"check", "--pairs", dir.str()});
   EXPECT_EQ(r.code, kExitCheckDamaged) << r.err;
+  EXPECT_NE(r.err.find("check: " + stale +
+                       " is a temporary file left by a write that was cut short; it may "
+                       "hold a whole log: rename it to end in \".log\" to check it\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find(fresh), std::string::npos) << r.err;
   EXPECT_EQ(LineOf(r.out, a), "NO CHEATS!\t" + a + "\t" + b + "\twarnings 0, errors 0, cheats 0");
   EXPECT_EQ(LineOf(r.out, "zz-dangling.log")
                 .rfind("UNREADABLE\tzz-dangling.log\tunreadable: a link that leads nowhere", 0),
