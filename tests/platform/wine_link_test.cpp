@@ -74,7 +74,7 @@ std::uint8_t DataByte(std::size_t k) {
   return false;
 }();
 
-struct StandInSpec {
+struct StandInSetup {
   std::string comm;         // the process name (the kernel keeps 15 characters)
   std::string argv0;        // the command line's first argument
   std::string prefix;       // WINEPREFIX of the stand-in; empty: none
@@ -86,7 +86,7 @@ struct StandInSpec {
 
 class StandIn {
  public:
-  explicit StandIn(const StandInSpec& spec) {
+  explicit StandIn(const StandInSetup& setup) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     std::vector<std::string> env;
@@ -94,20 +94,20 @@ class StandIn {
       const std::string_view v(*e);
       if (v.rfind("RW_STAND_IN_", 0) != 0 && v.rfind("WINEPREFIX=", 0) != 0) env.emplace_back(v);
     }
-    env.push_back("RW_STAND_IN_COMM=" + spec.comm);
-    env.push_back("RW_STAND_IN_IMAGE=" + spec.image);
-    env.push_back(std::string("RW_STAND_IN_UNDUMPABLE=") + (spec.undumpable ? "1" : "0"));
-    if (!spec.prefix.empty()) env.push_back("WINEPREFIX=" + spec.prefix);
+    env.push_back("RW_STAND_IN_COMM=" + setup.comm);
+    env.push_back("RW_STAND_IN_IMAGE=" + setup.image);
+    env.push_back(std::string("RW_STAND_IN_UNDUMPABLE=") + (setup.undumpable ? "1" : "0"));
+    if (!setup.prefix.empty()) env.push_back("WINEPREFIX=" + setup.prefix);
     std::vector<char*> envp;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string argv0 = spec.argv0;
+    std::string argv0 = setup.argv0;
     char* argv[] = {argv0.data(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    const std::string program = spec.program.empty() ? std::string("/proc/self/exe") : spec.program;
+    const std::string program = setup.program.empty() ? std::string("/proc/self/exe") : setup.program;
     const int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
