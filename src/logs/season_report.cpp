@@ -103,18 +103,11 @@ class Html {
   const TextEncoding& enc_;
 };
 
+// The evidence's name as a CSS class: the name without its blanks ("one log" -> "onelog").
 std::string EvidenceClass(GameEvidence e) {
-  switch (e) {
-    case GameEvidence::Verified:
-      return "verified";
-    case GameEvidence::Disputed:
-      return "disputed";
-    case GameEvidence::OneLog:
-      return "onelog";
-    case GameEvidence::Damaged:
-      return "damaged";
-  }
-  return "";
+  std::string c = EvidenceName(e);
+  std::erase(c, ' ');
+  return c;
 }
 
 std::string Table(const std::string& head, const std::string& rows) {
