@@ -201,16 +201,7 @@ void LogCheckWindow::Sync() {
 
 void LogCheckWindow::RememberSize() {
   if (!registry_ || !Handle()) return;
-  WINDOWPLACEMENT wp{};
-  wp.length = sizeof wp;
-  GetWindowPlacement(Handle(), &wp);
-  WindowPlacement p;
-  p.maximized = IsZoomed(Handle()) != FALSE;
-  p.left = wp.rcNormalPosition.left;
-  p.top = wp.rcNormalPosition.top;
-  p.width = wp.rcNormalPosition.right - wp.rcNormalPosition.left;
-  p.height = wp.rcNormalPosition.bottom - wp.rcNormalPosition.top;
-  WriteWindowPlacement(*registry_, p, "LogCheck");
+  WriteWindowPlacement(*registry_, PlacementOf(Handle()), "LogCheck");
 }
 
 void LogCheckWindow::OnCancel() {

@@ -415,16 +415,7 @@ int MainFrame::DividerAt(int y) const {
 }
 
 WindowPlacement MainFrame::Placement() const {
-  WINDOWPLACEMENT wp{};
-  wp.length = sizeof wp;
-  GetWindowPlacement(Handle(), &wp);
-  WindowPlacement p;
-  p.maximized = IsZoomed(Handle()) != FALSE;
-  p.left = wp.rcNormalPosition.left;
-  p.top = wp.rcNormalPosition.top;
-  p.width = wp.rcNormalPosition.right - wp.rcNormalPosition.left;
-  p.height = wp.rcNormalPosition.bottom - wp.rcNormalPosition.top;
-  return p;
+  return PlacementOf(Handle());
 }
 
 void MainFrame::ShowWithPlacement(const WindowPlacement& p, int showCmd) {

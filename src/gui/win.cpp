@@ -141,4 +141,17 @@ void RunModal(HWND owner, HWND dialog, const bool& done) {
   if (quit) PostQuitMessage(quitCode);
 }
 
+WindowPlacement PlacementOf(HWND window) {
+  WINDOWPLACEMENT wp{};
+  wp.length = sizeof wp;
+  GetWindowPlacement(window, &wp);
+  WindowPlacement p;
+  p.maximized = IsZoomed(window) != FALSE;
+  p.left = wp.rcNormalPosition.left;
+  p.top = wp.rcNormalPosition.top;
+  p.width = wp.rcNormalPosition.right - wp.rcNormalPosition.left;
+  p.height = wp.rcNormalPosition.bottom - wp.rcNormalPosition.top;
+  return p;
+}
+
 }  // namespace rw::gui

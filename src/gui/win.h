@@ -16,6 +16,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/window_placement.h"
+
 namespace rw::gui {
 
 // Owns a window and destroys it with the owner.
@@ -276,6 +278,10 @@ class ListView : public Control {
 
 // A top-level or child window of our own class whose procedure hands each message to the
 // object's OnMessage. The object outlives its window (it owns it).
+// Where a window stands when not minimised or maximised, and whether it is maximised: what is
+// stored to bring it back there at the next start.
+WindowPlacement PlacementOf(HWND window);
+
 class WindowBase {
  public:
   WindowBase() = default;
