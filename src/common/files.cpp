@@ -102,7 +102,9 @@ Result<fs::path> WriteTemp(const fs::path& target, const std::string& systemPath
   const fs::path temp = TempNameFor(target);
   std::FILE* f = OpenNativeFile(temp, "wb");
   if (!f) {
-    return MakeError(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". " + std::strerror(errno));
+    const int err = errno;
+    return MakeErrorWithReason(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". ",
+                               std::strerror(err));
   }
   const bool wrote = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   const int writeErr = errno;
@@ -111,7 +113,8 @@ Result<fs::path> WriteTemp(const fs::path& target, const std::string& systemPath
     const int err = wrote ? errno : writeErr;
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return MakeError(ErrorCode::Io, "Cannot write file \"" + systemPath + "\". " + std::strerror(err));
+    return MakeErrorWithReason(ErrorCode::Io, "Cannot write file \"" + systemPath + "\". ",
+                               std::strerror(err));
   }
   return temp;
 }
@@ -201,7 +204,7 @@ Status WriteFileAtomic(const std::string& systemPath, ByteSpan data) {
   if (ec) {
     std::error_code ignored;
     fs::remove(*temp, ignored);
-    return MakeError(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". " + Reason(ec));
+    return MakeErrorWithReason(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". ", Reason(ec));
   }
   return Status::Ok();
 }
@@ -217,7 +220,7 @@ Result<bool> WriteNewFileAtomic(const std::string& systemPath, ByteSpan data) {
     std::error_code ignored;
     fs::remove(*temp, ignored);
     if (ec == std::errc::file_exists) return false;
-    return MakeError(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". " + Reason(ec));
+    return MakeErrorWithReason(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". ", Reason(ec));
   }
   return true;
 }

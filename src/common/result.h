@@ -26,6 +26,9 @@ struct Error {
   ErrorCode code = ErrorCode::Invalid;
   std::string message;       // short text, already readable by a person
   std::int64_t offset = -1;  // byte offset in the input, -1 when not applicable
+  // The operating system's own reason alone ("No such file or directory") when the message
+  // wraps one, so a caller can word the failure its own way; empty otherwise.
+  std::string reason;
 
   std::string Describe() const {
     if (offset < 0) return message;
@@ -34,7 +37,12 @@ struct Error {
 };
 
 inline Error MakeError(ErrorCode code, std::string message, std::int64_t offset = -1) {
-  return Error{code, std::move(message), offset};
+  return Error{code, std::move(message), offset, {}};
+}
+
+// An error whose message is `message` followed by the system's `reason`, which it also keeps.
+inline Error MakeErrorWithReason(ErrorCode code, const std::string& message, std::string reason) {
+  return Error{code, message + reason, -1, std::move(reason)};
 }
 
 // Result<T>: either a value or an Error. Result<void> is spelled Status.
