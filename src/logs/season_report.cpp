@@ -10,6 +10,7 @@
 
 #include "common/datetime.h"
 #include "common/files.h"
+#include "common/html_text.h"
 #include "common/native_path.h"
 #include "common/paths.h"
 
@@ -26,32 +27,9 @@ Status WriteText(const std::string& folder, const std::string& name, const std::
                          ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+// Control bytes have no place in a page (and fail validation): shown as a blank.
 std::string Escape(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (const char c : utf8) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        // Control bytes have no place in a page (and fail validation): shown as a blank.
-        out += static_cast<unsigned char>(c) < 32 && c != '\n' && c != '\t' ? ' ' : c;
-    }
-  }
-  return out;
+  return HtmlEscape(utf8, {.apostrophe = true, .controlsAsBlanks = true});
 }
 
 std::string DateText(double oleDate) {
