@@ -4,8 +4,8 @@
 #include "cli/commands.h"
 #include "platform/host.h"
 #include "platform/text_code_page.h"
+#include "shell/export_settings.h"
 #include "shell/portable_registry.h"
-#include "shell/stat_export.h"
 #include "shell/text_setting.h"
 
 namespace rw::cli {

@@ -14,8 +14,12 @@
 #include "common/datetime.h"
 #include "common/paths.h"
 #include "common/terminal_text.h"
+#include "export/csv.h"
+#include "export/html.h"
+#include "export/stat_export.h"
+#include "export/xls.h"
 #include "platform/host.h"
-#include "shell/stat_export.h"
+#include "shell/export_settings.h"
 
 namespace rw::cli {
 namespace {

@@ -13,9 +13,9 @@
 #include "logs/log_check.h"
 #include "logs/log_writer.h"
 #include "monitor/monitor.h"
+#include "shell/export_settings.h"
 #include "shell/portable_registry.h"
 #include "shell/settings.h"
-#include "shell/stat_export.h"
 
 namespace rw::cli {
 namespace {

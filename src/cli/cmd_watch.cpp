@@ -21,7 +21,7 @@
 #include "gamelink/read_capture.h"
 #include "monitor/monitor.h"
 #include "platform/host.h"
-#include "shell/stat_export.h"
+#include "shell/export_settings.h"
 
 namespace rw::cli {
 namespace {
@@ -156,7 +156,8 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   }
   StreamUi ui(err, o.text);
   GameEndRecord current;
-  MonitorOps ops = MakeDefaultOps();
+  // A style given for this run goes over the stored one.
+  MonitorOps ops = MakeDefaultOps(ParseExportStyle(o.exportStyle));
   if (recorder) {
     ops.CheckRoster = [check = ops.CheckRoster, rec = recorder.get(), &o, &out, &err](Monitor& m) {
       // What the readers will read: learnt from a run of theirs on a window of its own, then
@@ -180,13 +181,6 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
     current.log = written ? Status::Ok() : Status(written.error());
     return written;
   };
-  if (const auto style = ParseExportStyle(o.exportStyle)) {  // for this run, over the stored setting
-    ops.SaveStat = [style](Monitor& m) -> Status {
-      auto r = SaveStat(m.window, m.rt, m.env().registry, m.env().clock, style);
-      if (!r) return r.error();
-      return Status::Ok();
-    };
-  }
   ops.SaveStat = [save = ops.SaveStat, &current](Monitor& m) {
     current.stat = save(m);
     return *current.stat;

@@ -21,6 +21,7 @@
 #include "logs/log_check_dialog.h"
 #include "model/main_window.h"
 #include "model/runtime.h"
+#include "shell/export_settings.h"
 #include "shell/registry.h"
 #include "shell/settings.h"
 #include "shell/window_placement.h"
@@ -50,8 +51,9 @@ struct MonitorOps {
   std::function<Status(Monitor&)> SaveStat;
 };
 
-// The operations of the real system.
-MonitorOps MakeDefaultOps();
+// The operations of the real system. The statistics are written in the stored StatSaveFormat
+// and, unless `style` chooses one for this run, the stored ExportStyle, both read at each save.
+MonitorOps MakeDefaultOps(std::optional<ExportStyle> style = std::nullopt);
 
 class Monitor {
  public:

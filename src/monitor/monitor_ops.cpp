@@ -1,11 +1,11 @@
 #include "common/datetime.h"
+#include "export/stat_export.h"
 #include "gamedata/roster_reader.h"
 #include "gamedata/stat_reader.h"
 #include "gamelink/discovery.h"
 #include "logs/log_writer.h"
 #include "monitor/monitor.h"
 #include "monitor/window_log_display.h"
-#include "shell/stat_export.h"
 
 namespace rw {
 namespace {
@@ -22,7 +22,7 @@ class FixedClock : public IClock {
 
 }  // namespace
 
-MonitorOps MakeDefaultOps() {
+MonitorOps MakeDefaultOps(std::optional<ExportStyle> style) {
   MonitorOps ops;
   ops.findaddresses = [](Monitor& m) { findaddresses(m.env().link, m.env().ui, m.addresses, m.codeBuffer); };
   ops.readstat = [](Monitor& m) { readstat(m.env().link, m.window, m.addresses, m.rt); };
@@ -34,7 +34,10 @@ MonitorOps MakeDefaultOps() {
     WindowLogDisplay display(m.window);
     return SaveLog(WindowLogTables(m.window), display, m.rt, m.env().clock);
   };
-  ops.SaveStat = [](Monitor& m) -> Status {
+  ops.SaveStat = [style](Monitor& m) -> Status {
+    IRegistry& reg = m.env().registry;
+    const StatSaveFormat format = ReadStatSaveFormat(reg);
+    const ExportStyle chosen = style ? *style : ReadExportStyle(reg);
     // The tables of a loaded log are saved under that log's user, teams and game-end time, so the
     // files name the game they hold, not the live game.
     if (const TLogHeader* h = m.LoadedLog()) {
@@ -43,11 +46,11 @@ MonitorOps MakeDefaultOps() {
       rt.HomeTeamAbbr = h->HomeAbbr;
       rt.AwayTeamAbbr = h->AwayAbbr;
       FixedClock at(FromOleDate(h->GameEndAt));
-      auto r = SaveStat(m.window, rt, m.env().registry, at);
+      auto r = SaveStat(m.window, rt, at, format, chosen);
       if (!r) return r.error();
       return Status::Ok();
     }
-    auto r = SaveStat(m.window, m.rt, m.env().registry, m.env().clock);
+    auto r = SaveStat(m.window, m.rt, m.env().clock, format, chosen);
     if (!r) return r.error();
     return Status::Ok();
   };

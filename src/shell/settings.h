@@ -9,8 +9,8 @@
 #include "common/outside.h"
 #include "common/registry_keys.h"
 #include "model/runtime.h"
+#include "shell/export_settings.h"
 #include "shell/registry.h"
-#include "shell/stat_export.h"
 
 namespace rw {
 

@@ -11,10 +11,10 @@
 
 #include "cli/commands.h"
 #include "common/bytes.h"
+#include "export/xls.h"
 #include "logs/log_check.h"
 #include "logs/log_reader.h"
 #include "logs/log_writer.h"
-#include "shell/stat_export.h"
 #include "shell/wine_registry.h"
 #include "sim/league_logs.h"
 #include "support/cli_run.h"

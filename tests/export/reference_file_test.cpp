@@ -10,7 +10,7 @@
 
 #include <filesystem>
 
-#include "shell/stat_export.h"
+#include "export/xls.h"
 #include "support/golden.h"
 #include "support/reference_game.h"
 

@@ -1,4 +1,4 @@
-#include "shell/stat_export.h"
+#include "export/stat_export.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,9 @@
 #include <sstream>
 
 #include "common/files.h"
+#include "export/csv.h"
+#include "export/html.h"
+#include "export/xls.h"
 #include "support/fakes.h"
 #include "support/golden.h"
 #include "support/write_failure.h"
@@ -249,7 +252,7 @@ TEST(HtmlTest, MatchesFixture) {
   t.SetCell(0, 3, "<b>R&D</b>");
   t.SetCell(1, 3, "say \"hi\"");
   EXPECT_EQ(BuildHtml(t, {}, 1252, ExportStyle::Classic),
-            ReadText(fs::path(RW_TEST_DATA_DIR) / "shell" / "stat_table.html"));
+            ReadText(fs::path(RW_TEST_DATA_DIR) / "export" / "stat_table.html"));
 }
 
 // Portable fragments open with the charset of the code page; classic ones never declare one.
@@ -305,6 +308,10 @@ class SaveStatTest : public ::testing::Test {
   fs::path File(const std::string& kind, const std::string& ext) const {
     return dir.path() / ("user__ABC-DEF_" + kind + "__31_12_07__21_05_09" + ext);
   }
+  // The export with the format and style as stored, as the monitor's save runs it.
+  Result<std::vector<std::string>> Save(IRegistry& store, std::optional<ExportStyle> forRun = std::nullopt) {
+    return SaveStat(window, rt, clock, ReadStatSaveFormat(store), forRun.value_or(ReadExportStyle(store)));
+  }
   std::size_t FileCount() const {
     return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir.path()), {}));
   }
@@ -346,7 +353,7 @@ TEST_F(SaveStatTest, WritesThreeFilesInTheStoredFormatAndStyle) {
       ASSERT_TRUE(WriteRegInteger(store, "HCU", "Software\\Brevikon", "ExportStyle", *c.style));
     }
     EXPECT_EQ(ReadExportStyle(store), ExportStyleOf(c.style.value_or(0)));
-    auto written = SaveStat(window, rt, store, clock, c.forRun);
+    auto written = Save(store, c.forRun);
     ASSERT_TRUE(written.ok()) << written.error().message;
     ASSERT_EQ(written->size(), 3u);
     EXPECT_EQ((*written)[0], dir.str() + "\\user__ABC-DEF_teamstat__31_12_07__21_05_09" + c.ext);
@@ -387,7 +394,7 @@ TEST(ExportStyleTest, NamesAndStoredValues) {
 TEST_F(SaveStatTest, NamesFollowTheFileNameRule) {
   rt.UserName = "a/b:c";
   rt.HomeTeamAbbr = "A*?";
-  auto written = SaveStat(window, rt, reg, clock);
+  auto written = Save(reg);
   ASSERT_TRUE(written.ok()) << written.error().message;
   EXPECT_EQ(window.Label(LabelId::Label4), "Team: a_b_c__A__-DEF_teamstat__31_12_07__21_05_09.xls");
   EXPECT_TRUE(fs::is_regular_file(dir.path() / "a_b_c__A__-DEF_teamstat__31_12_07__21_05_09.xls"));
@@ -408,7 +415,7 @@ TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.hostUtf8);
     rt.Text = c.text;
-    auto written = SaveStat(window, rt, reg, clock, ExportStyle::Portable);
+    auto written = Save(reg, ExportStyle::Portable);
     ASSERT_TRUE(written.ok()) << written.error().message;
     const std::string tail = "__ABC-DEF_teamstat__31_12_07__21_05_09.xls";
     EXPECT_EQ(window.Label(LabelId::Label4), "Team: " + rt.UserName + tail);  // the system's text
@@ -422,7 +429,7 @@ TEST_F(SaveStatTest, UsesTheTextCodePageForTheXlsAndTheHostsFileNames) {
 TEST_F(SaveStatTest, FormatOutsideRangeWritesNothing) {
   ASSERT_TRUE(WriteRegInteger(reg, "HCU", "Software\\Brevikon", "StatSaveFormat", 7));
   window.SetLabel(LabelId::Label4, "Team: old.xls");
-  auto written = SaveStat(window, rt, reg, clock);
+  auto written = Save(reg);
   ASSERT_TRUE(written.ok());
   EXPECT_TRUE(written->empty());
   EXPECT_EQ(FileCount(), 0u);
@@ -450,7 +457,7 @@ TEST_F(SaveStatTest, FailureAtSecondFileKeepsTheFirst) {
     {
       test::ScopedWriteFailure failure(File("teamstat", ext));
       ASSERT_TRUE(failure.active());
-      written = SaveStat(window, rt, reg, clock);
+      written = Save(reg);
     }
     ASSERT_FALSE(written.ok());
     const std::string path = dir.str() + "\\user__ABC-DEF_playerstat__31_12_07__21_05_09" + ext;
@@ -472,11 +479,11 @@ TEST_F(SaveStatTest, FailureAtSecondFileKeepsTheFirst) {
 // A second export in the same second keeps the first one's files: each name taken gets the next
 // free number, and the labels name the files written.
 TEST_F(SaveStatTest, TakenNamesGetNumbersAndNothingIsReplaced) {
-  ASSERT_TRUE(SaveStat(window, rt, reg, clock).ok());
+  ASSERT_TRUE(Save(reg).ok());
   const std::string first = ReadText(File("teamstat", ".xls"));
   fs::create_directory(dir.path() / "user__ABC-DEF_playerstat__31_12_07__21_05_09-2.xls");
   window.StatGrid.SetCell(1, 1, "changed");
-  auto written = SaveStat(window, rt, reg, clock);
+  auto written = Save(reg);
   ASSERT_TRUE(written.ok()) << written.error().message;
   EXPECT_EQ(ReadText(File("teamstat", ".xls")), first);
   EXPECT_EQ(window.Label(LabelId::Label4), "Team: user__ABC-DEF_teamstat__31_12_07__21_05_09-2.xls");

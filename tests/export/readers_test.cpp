@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "common/codepage.h"
-#include "shell/stat_export.h"
+#include "export/csv.h"
+#include "export/html.h"
+#include "export/xls.h"
 #include "support/fakes.h"
 
 namespace rw {
