@@ -9,7 +9,7 @@ namespace rw {
 
 // What a page needs beyond "&", "<", ">" and the double quote, which always become references.
 struct HtmlEscapeRules {
-  bool apostrophe = false;        // "'" as "&#39;" (for texts inside single-quoted attributes)
+  bool apostrophe = false;        // "'" as "&#39;"
   bool crAsBreak = false;         // every CR as "<br>"
   bool controlsAsBlanks = false;  // control bytes other than LF and tab as a blank
 };
