@@ -5,6 +5,7 @@
 
 #include "common/bytes.h"
 #include "common/files.h"
+#include "common/text_lines.h"
 #include "platform/user.h"
 
 namespace rw {
@@ -41,13 +42,8 @@ PortableMachineValues MachineValuesFromEnvironment(const std::string& fallbackLo
 
 std::optional<std::string> DocumentsDirFromUserDirs(std::string_view text, const std::string& home) {
   std::optional<std::string> found;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+  for (std::size_t start = 0; const auto next = NextLine(text, start);) {
+    std::string_view line = SkipLeadingBlanks(*next);
     constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
     if (line.substr(0, kKey.size()) != kKey) continue;
     line.remove_prefix(kKey.size());

@@ -16,6 +16,11 @@ constexpr std::uint64_t kMaxRegistryFileSize = 256ull * 1024 * 1024;
 // so it can only come from a hand-edited file in UTF-8, whose bytes are kept as they are.
 constexpr std::uint32_t kRawByte = 0x80000000u;
 
+// The C escapes Wine writes for control characters: each letter followed by what it stands for.
+constexpr std::string_view kNamedEscapes =
+    "a\ab\be\x1B"
+    "f\fn\nr\rt\tv\v";
+
 // Decodes an escaped string from `s` at `pos` up to the closing `terminator` (a quote for value
 // names and data, ']' for key names). Escapes give UTF-16 units, which are joined into UTF-8
 // (surrogate pairs combined; a lone surrogate becomes U+FFFD). Returns nullopt when the text
@@ -31,48 +36,21 @@ std::optional<std::string> Unescape(std::string_view s, std::size_t& pos, char t
     }
     if (pos >= s.size()) return std::nullopt;
     const char e = s[pos++];
-    switch (e) {
-      case 'a':
-        units.push_back(7);
-        break;
-      case 'b':
-        units.push_back(8);
-        break;
-      case 'e':
-        units.push_back(27);
-        break;
-      case 'f':
-        units.push_back(12);
-        break;
-      case 'n':
-        units.push_back(10);
-        break;
-      case 'r':
-        units.push_back(13);
-        break;
-      case 't':
-        units.push_back(9);
-        break;
-      case 'v':
-        units.push_back(11);
-        break;
-      case 'x': {
-        std::uint32_t v = 0;
-        int n = 0;
-        while (n < 4 && pos < s.size() && HexDigitValue(s[pos]) >= 0)
-          v = v * 16 + static_cast<std::uint32_t>(HexDigitValue(s[pos++])), ++n;
-        units.push_back(n ? v : 'x');
-        break;
-      }
-      default:
-        if (e >= '0' && e <= '7') {
-          std::uint32_t v = static_cast<std::uint32_t>(e - '0');
-          for (int n = 1; n < 3 && pos < s.size() && s[pos] >= '0' && s[pos] <= '7'; ++n)
-            v = v * 8 + static_cast<std::uint32_t>(s[pos++] - '0');
-          units.push_back(v);
-        } else {
-          units.push_back(static_cast<unsigned char>(e));
-        }
+    if (const auto named = kNamedEscapes.find(e); named != std::string_view::npos && named % 2 == 0) {
+      units.push_back(static_cast<unsigned char>(kNamedEscapes[named + 1]));
+    } else if (e == 'x') {
+      std::uint32_t v = 0;
+      int n = 0;
+      while (n < 4 && pos < s.size() && HexDigitValue(s[pos]) >= 0)
+        v = v * 16 + static_cast<std::uint32_t>(HexDigitValue(s[pos++])), ++n;
+      units.push_back(n ? v : 'x');
+    } else if (e >= '0' && e <= '7') {
+      std::uint32_t v = static_cast<std::uint32_t>(e - '0');
+      for (int n = 1; n < 3 && pos < s.size() && s[pos] >= '0' && s[pos] <= '7'; ++n)
+        v = v * 8 + static_cast<std::uint32_t>(s[pos++] - '0');
+      units.push_back(v);
+    } else {
+      units.push_back(static_cast<unsigned char>(e));  // a backslash, a quote, an unknown letter
     }
   }
   if (pos >= s.size()) return std::nullopt;

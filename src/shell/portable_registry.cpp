@@ -7,6 +7,7 @@
 
 #include "common/ascii.h"
 #include "common/files.h"
+#include "common/text_lines.h"
 
 namespace rw {
 namespace fs = std::filesystem;
@@ -185,14 +186,10 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
   bool sawHeader = false;
   std::size_t current = 0;
   bool inKey = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::size_t start = 0; const auto next = NextLine(text, start);) {
+    std::string_view line = *next;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    line = SkipLeadingBlanks(line);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     if (!sawHeader) {
