@@ -13,6 +13,8 @@
 #include "cli/commands.h"
 #include "cli/text.h"
 #include "common/files.h"
+#include "common/paths.h"
+#include "platform/host.h"
 #include "sim/game_description.h"
 
 namespace rw::cli {
@@ -94,6 +96,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 int Run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   // Messages carry file names and texts from other players' files: escaped for the terminal.
   TerminalSafeStream safeErr(err);
+  // Windows paths (a game folder, a documents folder) name files as the host names them; a
+  // command that follows the real game takes the map of that game's host.
+  UsePathMap(HostPathMap());
   try {
     return RunCommand(args, out, safeErr);
   } catch (const std::bad_alloc&) {

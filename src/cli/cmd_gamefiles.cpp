@@ -433,6 +433,7 @@ int RunRoster(const RosterOptions& o, std::ostream& out, std::ostream& err) {
     HostOptions hostOptions;
     hostOptions.errors = nullptr;
     Host host = MakeHost(hostOptions);
+    UsePathMap(host.paths);
     const std::string documents = ReadRegString(*host.registry, "HCU", kShellFoldersKey, "Personal");
     if (documents.empty()) {
       err << "roster: the documents folder is not known here: give the exhibition save with --save FILE\n";

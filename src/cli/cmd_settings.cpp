@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "platform/host.h"
 #include "platform/text_code_page.h"
+#include "platform/user.h"
 #include "shell/export_settings.h"
 #include "shell/portable_registry.h"
 #include "shell/text_setting.h"

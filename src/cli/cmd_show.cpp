@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/log_view.h"
 #include "cli/text.h"
+#include "common/ascii.h"
 #include "common/datetime.h"
 #include "common/paths.h"
 #include "common/terminal_text.h"
@@ -114,14 +115,9 @@ std::size_t TerminalWidth() {
 }  // namespace
 
 std::optional<int> LogTableByName(std::string_view name) {
-  auto lower = [](std::string_view s) {
-    std::string l(s);
-    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return l;
-  };
-  const std::string n = lower(name);
+  const std::string n = LowerAscii(name);
   for (int k = 0; k < kLogTableCount; ++k) {
-    if (n == kLogTableKeys[k] || n == lower(kLogTableNames[k])) return k;
+    if (n == kLogTableKeys[k] || n == LowerAscii(kLogTableNames[k])) return k;
   }
   return std::nullopt;
 }

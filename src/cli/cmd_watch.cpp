@@ -140,6 +140,7 @@ int RunWatch(const WatchOptions& o, std::ostream& out, std::ostream& err) {
   }
 
   Host host = MakeHost(hostOptions);
+  UsePathMap(host.paths);
   if (realGame) {
     if (!host.link) {
       err << "watch: " << host.noLinkReason << "\n";

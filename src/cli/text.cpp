@@ -9,6 +9,7 @@
 
 #include "logs/log_check_report.h"
 #include "platform/text_code_page.h"
+#include "platform/user.h"
 #include "shell/portable_registry.h"
 #include "shell/text_setting.h"
 

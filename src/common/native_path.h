@@ -10,7 +10,13 @@
 #include <string_view>
 #include <system_error>
 
+#include "common/paths.h"
+
 namespace rw {
+
+// The path map in use until the front end sets its host's: paths as they are where the file
+// API takes Windows paths, else "\" as "/" with no drive letter mapped.
+PathMap PlainPathMap();
 
 std::filesystem::path NativePath(std::string_view systemPath);
 

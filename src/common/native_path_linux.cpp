@@ -10,6 +10,10 @@
 
 namespace rw {
 
+PathMap PlainPathMap() {
+  return PathMap::WithSlashes();
+}
+
 std::filesystem::path NativePath(std::string_view systemPath) {
   return std::filesystem::path(ToHostPath(systemPath));
 }

@@ -7,6 +7,10 @@
 
 namespace rw {
 
+PathMap PlainPathMap() {
+  return PathMap();
+}
+
 std::filesystem::path NativePath(std::string_view systemPath) {
   const std::string path = ToHostPath(systemPath);
   if (path.empty()) return {};

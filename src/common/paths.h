@@ -1,38 +1,40 @@
 #pragma once
 // Paths. The system builds Windows paths with "\" (the scratch folder, the documents folder
 // from the registry, the game folder from the game link). ToHostPath is the one place where
-// such a path becomes a path of the machine we run on; every file operation goes through it.
-//
-// The rule on a non-Windows host:
-//   - "X:\rest" or "X:/rest" (a drive letter) maps to the drive root of X followed by "rest",
-//     where the drive root is what SetDriveRoot gave for X, else $WINEPREFIX/dosdevices/x:,
-//     else $HOME/.wine/dosdevices/x: (Wine's own view of its drives);
-//   - every "\" becomes "/".
-// On Windows the path is used as it is.
+// such a path becomes a path of the machine we run on; every file operation goes through it,
+// following the PathMap in use.
 
-#include <optional>
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace rw {
 
+// How Windows paths become host paths. As it is made, a map leaves every path as it is (the
+// rule on Windows). One made by WithSlashes turns every "\" into "/" and a leading drive letter
+// ("X:\rest" or "X:/rest") into the host folder set for X followed by "rest"; a drive without a
+// folder of its own stays as it is. The platform builds the map of its host (MakeHost).
+class PathMap {
+ public:
+  PathMap() = default;
+  static PathMap WithSlashes();
+
+  // Sets the host folder that stands for drive `letter` (case-insensitive); an empty folder
+  // leaves the drive unmapped. Ignored by a map that leaves paths as they are.
+  void SetDriveRoot(char letter, std::string hostFolder);
+
+  std::string ToHost(std::string_view systemPath) const;
+
+ private:
+  bool slashes_ = false;
+  std::array<std::string, 26> roots_;
+};
+
+// The map every file operation of the process follows. The front end makes its host's map the
+// one in use at start-up; until then it is the platform's plain rule (paths as they are on
+// Windows, "\" as "/" and no drive mapped elsewhere).
+void UsePathMap(PathMap map);
 std::string ToHostPath(std::string_view systemPath);
-
-// Sets the host folder that stands for drive `letter` (case-insensitive); an empty folder
-// restores the default.
-void SetDriveRoot(char letter, std::string hostFolder);
-
-// Makes `prefixHostFolder` the Wine prefix whose drives stand for the drive letters that have
-// no root of their own, in place of $WINEPREFIX or ~/.wine (the prefix of a game found running
-// under Wine). An empty folder restores the default.
-void SetWinePrefix(std::string prefixHostFolder);
-
-// The Windows path under which a Wine prefix shows a host file: the drive of
-// `prefixHostFolder`/dosdevices whose target holds the file's real path in its longest leading
-// part, then the rest with "\" separators ("/srv/p/drive_c/Games/a.exe" -> "C:\Games\a.exe").
-// nullopt when no drive of the prefix leads to the file.
-std::optional<std::string> WindowsPathInPrefix(std::string_view hostPath,
-                                               const std::string& prefixHostFolder);
 
 // The last component of a path: everything after the last "\" or "/".
 std::string FileNameOf(std::string_view path);

@@ -1,7 +1,6 @@
 #include "gamedata/viv.h"
 
-#include <cctype>
-
+#include "common/ascii.h"
 #include "common/files.h"
 #include "gamedata/refpack.h"
 
@@ -11,15 +10,6 @@ namespace {
 constexpr std::uint64_t kHeaderSize = 16;
 constexpr std::uint64_t kMinEntrySize = 9;  // offset, size, at least the NUL of the name
 constexpr std::uint64_t kAlignment = 128;
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -60,7 +50,7 @@ const VivEntry* FindVivEntry(const std::vector<VivEntry>& entries, std::string_v
     if (e.name == name) return &e;
   }
   for (const VivEntry& e : entries) {
-    if (SameIgnoringCase(e.name, name)) return &e;
+    if (EqualsIgnoringAsciiCase(e.name, name)) return &e;
   }
   return nullptr;
 }

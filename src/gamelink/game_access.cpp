@@ -1,15 +1,6 @@
 #include "gamelink/game_access.h"
 
-#include <algorithm>
-#include <cctype>
-
 namespace rw {
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::unique_ptr<IGameProcess> OpenGameProcess(IGameLink& link) {
   if (!link.WindowExists(kGameWindowClass, kGameWindowTitle)) return nullptr;

@@ -46,7 +46,4 @@ class IGameLink {
   virtual std::string OpenProblem() const { return {}; }
 };
 
-// Case-insensitive ASCII comparison, as the platform's window lookup compares.
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 }  // namespace rw

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "common/ascii.h"
+
 namespace rw {
 namespace {
 
@@ -79,7 +81,8 @@ std::size_t MemoryGameLink::Write(std::uint32_t address, ByteSpan bytes) {
 }
 
 bool MemoryGameLink::WindowExists(std::string_view cls, std::string_view title) {
-  return windowPresent && EqualsNoCase(cls, windowClass) && EqualsNoCase(title, windowTitle);
+  return windowPresent && EqualsIgnoringAsciiCase(cls, windowClass) &&
+         EqualsIgnoringAsciiCase(title, windowTitle);
 }
 
 std::unique_ptr<IGameProcess> MemoryGameLink::OpenProcess() {

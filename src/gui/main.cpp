@@ -47,6 +47,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int showCmd) {
   rw::HostOptions options;
   options.errors = &notices;
   rw::Host host = rw::MakeHost(options);
+  rw::UsePathMap(host.paths);
   rw::gui::WinDialogs dialogs;
 
   if (demoMode) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/ascii.h"
 #include "common/datetime.h"
 #include "common/files.h"
 #include "common/paths.h"
@@ -11,13 +12,6 @@ namespace rw {
 namespace {
 
 constexpr char kWarningCaption[] = "Warning!";
-
-std::string AsciiLower(std::string s) {
-  for (char& ch : s) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return s;
-}
 
 struct TableNames {
   const char* countOk;
@@ -37,7 +31,7 @@ void HeaderLines(std::vector<std::string>& lines, int& warnings, const TLogHeade
                  ILocale& locale, const TextEncoding& text) {
   lines.push_back("Log from user: " + h.User);
   lines.push_back("Log origname: " + h.LogName);
-  if (AsciiLower(text.TextOfHostName(FileNameOf(path))) == AsciiLower(h.LogName)) {
+  if (LowerAscii(text.TextOfHostName(FileNameOf(path))) == LowerAscii(h.LogName)) {
     lines.push_back("Name check: OK");
   } else {
     lines.push_back("Log name check: Warning!!! filename was changed!!!");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/outside.h"
+#include "common/paths.h"
 #include "gamelink/game_link.h"
 #include "shell/registry.h"
 
@@ -46,12 +47,19 @@ struct Host {
   std::unique_ptr<ILocale> locale;
   std::unique_ptr<IClock> clock;
   std::string programFolder;  // system path, with its trailing separator
-  bool win9x = false;         // the Windows 9x platform family
+  // How Windows paths become the machine's own (the real game's Wine prefix, where there is
+  // one); the front end makes it the map in use (UsePathMap) when it starts.
+  PathMap paths;
+  bool win9x = false;  // the Windows 9x platform family
   // Why `link` is missing, for the front end to tell the user; empty when it is there.
   std::string noLinkReason;
 };
 
 Host MakeHost(const HostOptions& options);
+
+// The host's path map where no game names its own: paths as they are on Windows; elsewhere the
+// drives of the Wine prefix $WINEPREFIX, else ~/.wine. For front ends before or without a host.
+PathMap HostPathMap();
 
 // The store of the user's settings that the real game's monitor reads (the system's registry on
 // Windows, the program's settings store elsewhere), for commands that only read or write settings.

@@ -29,6 +29,7 @@ std::ostream& ErrorsOrNowhere(const HostOptions& options) {
 Host MakeStandInHost(const HostOptions& options, std::string programFolder) {
   Host host;
   host.programFolder = std::move(programFolder);
+  host.paths = HostPathMap();
   PortableMachineValues machine = HostMachineValues();
   if (!options.documentsFolder.empty()) machine.documentsFolder = options.documentsFolder;
   host.registry =

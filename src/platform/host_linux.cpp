@@ -8,13 +8,13 @@
 #include <memory>
 #include <system_error>
 
-#include "common/paths.h"
 #include "platform/host.h"
 #include "platform/system.h"
 #include "platform/user.h"
 #include "platform/wine_game_link.h"
+#include "platform/wine_prefix.h"
+#include "platform/wine_registry.h"
 #include "shell/portable_registry.h"
-#include "shell/wine_registry.h"
 
 namespace rw {
 namespace {
@@ -37,6 +37,10 @@ std::string DefaultProgramFolder() {
 }
 
 }  // namespace
+
+PathMap HostPathMap() {
+  return WinePrefixPathMap(DefaultWinePrefix());
+}
 
 Host MakeHost(const HostOptions& options) {
   const std::string& given = options.programFolder;
@@ -61,8 +65,9 @@ Host MakeHost(const HostOptions& options) {
   // Windows program beside the game writes them, or the two players' logs would differ.
   PortableMachineValues machine = HostMachineValues();
   char decimalSeparator = '.';
+  host.paths = HostPathMap();
   if (const std::string prefix = FindWinePrefix(*link); !prefix.empty()) {
-    SetWinePrefix(prefix);
+    host.paths = WinePrefixPathMap(prefix);
     const WinePrefixValues values = ReadWinePrefixValues(prefix);
     machine.loginName = values.userName;
     machine.documentsFolder = values.documentsFolder;

@@ -29,6 +29,10 @@ std::string ProgramFolder(const HostOptions& options) {
 
 }  // namespace
 
+PathMap HostPathMap() {
+  return PathMap();  // Windows opens Windows paths
+}
+
 Host MakeHost(const HostOptions& options) {
   Host host;
   host.programFolder = ProgramFolder(options);

@@ -50,9 +50,8 @@ class WineGameLink : public IGameLink {
 
   bool WindowExists(std::string_view windowClass, std::string_view title) override;
   std::unique_ptr<IGameProcess> OpenProcess() override;
-  // The executable's Windows path, as the game sees it. Also makes the game's prefix the one
-  // whose drives stand for Windows drive letters (SetWinePrefix), so the paths built from it
-  // lead to the game's files.
+  // The executable's Windows path, as the game sees it (through the drives of its prefix, which
+  // MakeHost's path map follows when the game runs at start-up).
   std::optional<std::string> ExecutablePath() override;
 
   // The Linux process of the game, when found by the last look-up.

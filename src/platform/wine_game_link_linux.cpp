@@ -13,8 +13,9 @@
 #include <fstream>
 #include <vector>
 
-#include "common/paths.h"
+#include "common/ascii.h"
 #include "platform/wine_game_link.h"
+#include "platform/wine_prefix.h"
 
 namespace rw {
 namespace {
@@ -42,16 +43,8 @@ std::string ReadProcFile(int pid, const char* name) {
   return ReadSmallFile("/proc/" + std::to_string(pid) + "/" + name);
 }
 
-std::string LowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool IsWindowsFullPath(std::string_view p) {
-  return p.size() >= 3 && ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z')) && p[1] == ':' &&
-         p[2] == '\\';
+  return p.size() >= 3 && IsAsciiLetter(p[0]) && p[1] == ':' && p[2] == '\\';
 }
 
 int IgnoreXErrors(Display*, XErrorEvent*) {
@@ -185,7 +178,7 @@ std::optional<int> WineGameLink::FindGame(std::string_view title) {
   if (options_.useX11) {
     if (auto windows = options_.listWindows ? options_.listWindows() : x11_->List()) {
       for (const DisplayWindow& w : *windows) {
-        if (w.pid > 0 && EqualsNoCase(w.title, title) && IsWineProcess(w.pid)) return w.pid;
+        if (w.pid > 0 && EqualsIgnoringAsciiCase(w.title, title) && IsWineProcess(w.pid)) return w.pid;
       }
       return std::nullopt;
     }
@@ -269,9 +262,6 @@ std::string WineGameLink::GamePrefix() {
 std::optional<std::string> WineGameLink::ExecutablePath() {
   const auto pid = FindGame(kGameWindowTitle);
   if (!pid) return std::nullopt;
-  // Every Windows path of this game (its folder, the documents folder its registry names) is
-  // one of its own prefix: let its drives stand for the drive letters from now on.
-  SetWinePrefix(GamePrefix());
   // Wine starts the command line with the executable's Windows path, as the program sees it.
   const std::string cmdline = ReadProcFile(*pid, "cmdline");
   std::string first = cmdline.substr(0, cmdline.find('\0'));

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <unordered_map>
 
+#include "common/ascii.h"
 #include "common/files.h"
+#include "common/text_lines.h"
 
 namespace rw {
 namespace fs = std::filesystem;
@@ -28,26 +29,11 @@ constexpr std::array<RootName, 6> kRootNames{{
     {RootKey::ClassesRoot, "HKEY_CLASSES_ROOT"},
 }};
 
-char Lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// The form under which lookups that ignore case find a name.
-std::string Folded(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-bool SameText(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
-
 // True when `key` is `ancestor` itself or lies below it.
 bool AtOrBelow(std::string_view key, std::string_view ancestor) {
   if (ancestor.empty()) return true;
-  if (key.size() < ancestor.size() || !SameText(key.substr(0, ancestor.size()), ancestor)) return false;
+  if (key.size() < ancestor.size() || !EqualsIgnoringAsciiCase(key.substr(0, ancestor.size()), ancestor))
+    return false;
   return key.size() == ancestor.size() || key[ancestor.size()] == '\\';
 }
 
@@ -59,7 +45,7 @@ const char* RootNameOf(RootKey root) {
 
 std::optional<RootKey> RootFromName(std::string_view name) {
   for (const auto& r : kRootNames)
-    if (SameText(name, r.name)) return r.root;
+    if (EqualsIgnoringAsciiCase(name, r.name)) return r.root;
   return std::nullopt;
 }
 
@@ -81,13 +67,6 @@ std::string Encode(std::string_view text) {
   return out;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 std::optional<std::string> Decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -99,8 +78,8 @@ std::optional<std::string> Decode(std::string_view text) {
       continue;
     }
     if (i + 2 >= text.size()) return std::nullopt;
-    const int hi = HexDigit(text[i + 1]);
-    const int lo = HexDigit(text[i + 2]);
+    const int hi = HexDigitValue(text[i + 1]);
+    const int lo = HexDigitValue(text[i + 2]);
     if (hi < 0 || lo < 0) return std::nullopt;
     out += static_cast<char>(hi * 16 + lo);
     i += 2;
@@ -135,63 +114,7 @@ std::optional<std::int32_t> ParseInt32(std::string_view s) {
   return static_cast<std::int32_t>(v);
 }
 
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? std::string(v) : std::string();
-}
-
 }  // namespace
-
-std::string DefaultPortableStoreFolder() {
-  if (std::string xdg = Env("XDG_CONFIG_HOME"); !xdg.empty()) return xdg + "/rinkwarden";
-  if (std::string home = Env("HOME"); !home.empty()) return home + "/.config/rinkwarden";
-  return {};
-}
-
-std::optional<std::string> DocumentsDirFromUserDirs(std::string_view text, const std::string& home) {
-  std::optional<std::string> found;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
-    constexpr std::string_view kKey = "XDG_DOCUMENTS_DIR=\"";
-    if (line.substr(0, kKey.size()) != kKey) continue;
-    line.remove_prefix(kKey.size());
-    const auto close = line.rfind('"');
-    if (close == std::string_view::npos) continue;
-    std::string value(line.substr(0, close));
-    if (value.rfind("$HOME", 0) == 0) value = home + value.substr(5);
-    if (value.empty() || value[0] != '/') continue;  // the file format allows only these forms
-    while (value.size() > 1 && value.back() == '/') value.pop_back();
-    found = value;  // the last assignment wins, as in a shell
-  }
-  return found;
-}
-
-PortableMachineValues MachineValuesFromEnvironment(const std::string& fallbackLogin) {
-  PortableMachineValues m;
-  m.loginName = Env("USER");
-  if (m.loginName.empty()) m.loginName = Env("LOGNAME");
-  if (m.loginName.empty()) m.loginName = fallbackLogin;
-
-  const std::string home = Env("HOME");
-  m.documentsFolder = Env("XDG_DOCUMENTS_DIR");
-  if (m.documentsFolder.empty()) {
-    std::string configHome = Env("XDG_CONFIG_HOME");
-    if (configHome.empty() && !home.empty()) configHome = home + "/.config";
-    if (!configHome.empty()) {
-      auto text = ReadWholeFile(configHome + "/user-dirs.dirs", 1024 * 1024);
-      if (text) {
-        if (auto dir = DocumentsDirFromUserDirs(ToString(*text), home)) m.documentsFolder = *dir;
-      }
-    }
-  }
-  if (m.documentsFolder.empty() && !home.empty()) m.documentsFolder = home + "/Documents";
-  return m;
-}
 
 PortableRegistry::PortableRegistry(std::string folder, PortableMachineValues machine, std::ostream& errors)
     : folder_(std::move(folder)), machine_(std::move(machine)), errors_(errors) {
@@ -263,14 +186,10 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
   bool sawHeader = false;
   std::size_t current = 0;
   bool inKey = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    auto end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::size_t start = 0; const auto next = NextLine(text, start);) {
+    std::string_view line = *next;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // edited on Windows
-    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    line = SkipLeadingBlanks(line);
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
     if (line.empty() || line[0] == '#') continue;
     if (!sawHeader) {
@@ -290,7 +209,7 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
         if (!decoded || decoded->empty()) return std::nullopt;
         path = std::move(*decoded);
       }
-      std::string folded = Folded(path);
+      std::string folded = LowerAscii(path);
       folded += '\0';
       folded += RootNameOf(*root);
       const auto [at, added] = keyAt.emplace(std::move(folded), keys.size());
@@ -320,7 +239,7 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
       return std::nullopt;
     }
     std::vector<Value>& values = keys[current].values;
-    const auto [at, added] = valueAt[current].emplace(Folded(*name), values.size());
+    const auto [at, added] = valueAt[current].emplace(LowerAscii(*name), values.size());
     if (added) {
       values.push_back(Value{std::move(*name), std::move(value)});
     } else {
@@ -333,7 +252,7 @@ std::optional<std::vector<PortableRegistry::Key>> PortableRegistry::Parse(std::s
 
 PortableRegistry::Key* PortableRegistry::Find(RootKey root, std::string_view path) {
   for (Key& k : keys_)
-    if (k.root == root && SameText(k.path, path)) return &k;
+    if (k.root == root && EqualsIgnoringAsciiCase(k.path, path)) return &k;
   return nullptr;
 }
 
@@ -348,10 +267,12 @@ bool PortableRegistry::KeyExists(RootKey root, std::string_view path) const {
 
 std::optional<RegValue> PortableRegistry::MachineValue(RootKey root, std::string_view path,
                                                        std::string_view name) const {
-  if (root == RootKey::LocalMachine && SameText(path, kWinlogonKey) && SameText(name, "DefaultUserName")) {
+  if (root == RootKey::LocalMachine && EqualsIgnoringAsciiCase(path, kWinlogonKey) &&
+      EqualsIgnoringAsciiCase(name, "DefaultUserName")) {
     if (!machine_.loginName.empty()) return RegValue::String(machine_.loginName);
   }
-  if (root == RootKey::CurrentUser && SameText(path, kShellFoldersKey) && SameText(name, "Personal")) {
+  if (root == RootKey::CurrentUser && EqualsIgnoringAsciiCase(path, kShellFoldersKey) &&
+      EqualsIgnoringAsciiCase(name, "Personal")) {
     if (!machine_.documentsFolder.empty()) return RegValue::String(machine_.documentsFolder);
   }
   return std::nullopt;
@@ -428,7 +349,7 @@ std::optional<RegValue> PortableRegistry::GetValue(RootKey root, const std::stri
                                                    const std::string& name) {
   if (const Key* k = Find(root, key)) {
     for (const Value& v : k->values)
-      if (SameText(v.name, name)) return v.value;
+      if (EqualsIgnoringAsciiCase(v.name, name)) return v.value;
   }
   return MachineValue(root, key, name);
 }
@@ -443,7 +364,7 @@ bool PortableRegistry::SetValue(RootKey root, const std::string& key, const std:
     k = &keys_.back();
   }
   auto same = std::find_if(k->values.begin(), k->values.end(),
-                           [&](const Value& v) { return SameText(v.name, name); });
+                           [&](const Value& v) { return EqualsIgnoringAsciiCase(v.name, name); });
   if (same != k->values.end()) {
     same->value = value;
   } else {

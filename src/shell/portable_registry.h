@@ -35,19 +35,6 @@ inline constexpr const char* kPortableStoreFileName = "registry.txt";
 inline constexpr std::uint64_t kMaxPortableStoreSize = 4ull * 1024 * 1024;
 inline constexpr int kMaxDamagedCopies = 1000;
 
-// The configuration folder of the store: $XDG_CONFIG_HOME/rinkwarden, else
-// $HOME/.config/rinkwarden; "" when neither variable is set.
-std::string DefaultPortableStoreFolder();
-
-// The machine values from the environment: $USER (else $LOGNAME, else `fallbackLogin`) and the
-// XDG documents folder ($XDG_DOCUMENTS_DIR, else XDG_DOCUMENTS_DIR in user-dirs.dirs of the
-// configuration home, else $HOME/Documents).
-PortableMachineValues MachineValuesFromEnvironment(const std::string& fallbackLogin = {});
-
-// The documents folder named by the text of a user-dirs.dirs file (XDG_DOCUMENTS_DIR="..." with
-// "$HOME" expanded), or nullopt when the text names none.
-std::optional<std::string> DocumentsDirFromUserDirs(std::string_view text, const std::string& home);
-
 class PortableRegistry : public IRegistry {
  public:
   // Loads `folder`/registry.txt (`folder` is a host path; an empty one gives a store that keeps

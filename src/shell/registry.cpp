@@ -1,6 +1,6 @@
 #include "shell/registry.h"
 
-#include <cctype>
+#include "common/ascii.h"
 
 namespace rw {
 
@@ -47,9 +47,7 @@ bool WriteRegString(IRegistry& reg, std::string_view root, const std::string& ke
 }
 
 std::string MemoryRegistry::Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
+  return LowerAscii(s);
 }
 
 bool MemoryRegistry::OpenKey(RootKey root, const std::string& key, bool create) {

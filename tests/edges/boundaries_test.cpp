@@ -1,7 +1,6 @@
 // Each limit met at its value and one step past it: a log's size around the end of its header,
 // XLS texts around the 255 bytes a cell holds and sheets around their size, the cap on listed
-// differences, the escapes of Wine's registry files, the decimal separator a prefix may hold, and
-// pairing when two candidates are equally alike.
+// differences, and pairing when two candidates are equally alike.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,7 +14,6 @@
 #include "logs/log_check.h"
 #include "logs/log_reader.h"
 #include "logs/log_writer.h"
-#include "shell/wine_registry.h"
 #include "sim/league_logs.h"
 #include "support/cli_run.h"
 #include "support/fakes.h"
@@ -192,56 +190,6 @@ TEST(Boundaries, DifferingRowsListedUpToTheCap) {
     EXPECT_EQ(d.rows.back().row, static_cast<std::int32_t>(d.rows.size()));
     EXPECT_EQ(d.rows.back().own, "0");
     EXPECT_EQ(d.rows.back().opponent, "1");
-  }
-}
-
-// Every escape Wine writes into its registry files, and what follows each at its edge.
-TEST(Boundaries, WineRegistryEscapes) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"\\a", "\a"},
-      {"\\b", "\b"},
-      {"\\e", "\x1B"},
-      {"\\f", "\f"},
-      {"\\n", "\n"},
-      {"\\r", "\r"},
-      {"\\t", "\t"},
-      {"\\v", "\v"},
-      {"\\\\", "\\"},
-      {"\\\"", "\""},
-      {"\\q", "q"},                    // an unknown escape stands for its letter
-      {"\\x", "x"},                    // \x without digits
-      {"\\x4", "\x04"},                // one digit
-      {"\\x41g", "Ag"},                // two, then a letter that is no digit
-      {"\\x0041", "A"},                // four
-      {"\\x00411", "A1"},              // a fifth digit is a character of its own
-      {"\\x7f\\x80", "\x7F\xC2\x80"},  // the last ASCII character and the first beyond it
-      {"\\0", std::string(1, '\0')},   // octal, one digit
-      {"\\101", "A"},                  // three digits
-      {"\\1011", "A1"},                // a fourth is a character of its own
-      {"\\18", std::string("\x01"
-                           "8")},  // 8 is no octal digit
-      {"\\377", "\xC3\xBF"},       // the largest three-digit octal: U+00FF
-  };
-  for (const auto& [escaped, text] : cases) {
-    const std::string file = std::string("WINE REGISTRY Version 2\n[Key] 1\n\"v\"=\"") + escaped + "\"\n";
-    auto parsed = WineRegistryFile::Parse(file);
-    ASSERT_TRUE(parsed.has_value());
-    EXPECT_EQ(parsed->GetString("Key", "v"), text) << escaped;
-  }
-}
-
-// The decimal separator a prefix gives: one visible ASCII character, else none.
-TEST(Boundaries, PrefixDecimalSeparator) {
-  const std::pair<std::string, char> cases[] = {
-      {",", ','}, {".", '.'}, {"!", '!'}, {"~", '~'}, {" ", 0}, {"", 0}, {",,", 0}, {"\\xa0", 0}, {"\\t", 0},
-  };
-  for (const auto& [value, separator] : cases) {
-    SCOPED_TRACE(value);
-    test::TempDir dir;
-    std::ofstream(dir.path() / "system.reg") << "WINE REGISTRY Version 2\n";
-    std::ofstream(dir.path() / "user.reg") << "WINE REGISTRY Version 2\n[Control Panel\\\\International] 1\n"
-                                           << "\"sDecimal\"=\"" << value << "\"\n";
-    EXPECT_EQ(ReadWinePrefixValues(dir.str()).decimalSeparator, separator);
   }
 }
 

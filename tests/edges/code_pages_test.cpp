@@ -14,7 +14,6 @@
 #include "export/html.h"
 #include "export/xls.h"
 #include "shell/mail.h"
-#include "shell/wine_registry.h"
 #include "sim/league_logs.h"
 #include "support/cli_run.h"
 #include "support/fakes.h"
@@ -245,26 +244,6 @@ TEST(CodePages, MalformedUtf8AtTheEdges) {
     }
     // A host name that is not UTF-8 is taken byte for byte.
     EXPECT_EQ(TextEncoding({1252, true}).TextOfHostName("ab" + bytes), "ab" + bytes);
-  }
-}
-
-// Wine's registry files write characters beyond the BMP as surrogate pairs of \x escapes.
-TEST(CodePages, WineRegistryTextsAtTheEdgesOfUnicode) {
-  const std::pair<const char*, std::string> cases[] = {
-      {"\\xdbff\\xdfff", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
-      {"\\xd800\\xdc00", "\xF0\x90\x80\x80"},  // U+10000
-      {"\\xdfff", "\xEF\xBF\xBD"},             // a lone low surrogate: U+FFFD
-      {"\\xd800x",
-       "\xEF\xBF\xBD"
-       "x"},                                           // a high one without its pair
-      {"\\xdc00\\xd800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
-      {"\\xffff", "\xEF\xBF\xBF"},
-  };
-  for (const auto& [escaped, utf8] : cases) {
-    const std::string text = std::string("WINE REGISTRY Version 2\n[K] 1\n\"v\"=\"") + escaped + "\"\n";
-    auto file = WineRegistryFile::Parse(text);
-    ASSERT_TRUE(file.has_value());
-    EXPECT_EQ(file->GetString("K", "v"), utf8) << escaped;
   }
 }
 

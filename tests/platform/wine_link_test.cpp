@@ -187,14 +187,14 @@ std::vector<std::uint8_t> Expected(std::size_t from, std::size_t n) {
 
 class WineLinkTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetWinePrefix(""); }
   test::TempDir dir;
 };
 
 // Without an X display the host's link looks for the game's executable by name (by default the
 // game's own); the prefix's registry gives the user's name and decimal separator, or nothing
-// where it has none. (Only a prefix without a separator runs under the default name: another
-// test of the host, perhaps running at the same time, may meet it and expects ".".)
+// where it has none, and its drives stand for the drive letters. (Only a prefix without a separator runs
+// under the default name: another test of the host, perhaps running at the same time, may meet it and expects
+// ".".)
 TEST_F(WineLinkTest, HostFindsTheExecutableWithoutADisplayAndAsksItsPrefix) {
   test::ScopedEnv noDisplay("DISPLAY", std::nullopt);
   test::ScopedEnv config("XDG_CONFIG_HOME", dir.str() + "/config");
@@ -231,6 +231,7 @@ TEST_F(WineLinkTest, HostFindsTheExecutableWithoutADisplayAndAsksItsPrefix) {
     // A read that runs off the mapped page returns what lay before its end.
     EXPECT_EQ(Read(*process, kDataAddress + kPage - 8, 16), Expected(kPage - 8, 8));
     EXPECT_EQ(host.link->ExecutablePath(), "C:\\Games\\NHL 07\\nhl2007.exe");
+    EXPECT_EQ(host.paths.ToHost("C:\\Games"), prefix.str() + "/dosdevices/c:/Games");
   }
 }
 
@@ -300,9 +301,10 @@ TEST_F(WineLinkTest, ExecutablePathFromTheMemoryMap) {
     options.listWindows = [&] { return std::vector<DisplayWindow>{{"NHL07", game.pid()}}; };
     WineGameLink link(options);
     EXPECT_EQ(link.GamePrefix(), prefix.str());
+    const std::string mappedBefore = ToHostPath("C:\\Games");
     EXPECT_EQ(link.ExecutablePath(), c.path);
-    // The game's prefix now stands for the drives.
-    EXPECT_EQ(ToHostPath("C:\\Games"), prefix.str() + "/dosdevices/c:/Games");
+    // Asking leaves the process's path map as it was.
+    EXPECT_EQ(ToHostPath("C:\\Games"), mappedBefore);
     auto process = link.OpenProcess();
     ASSERT_NE(process, nullptr);
     if (!c.image.empty()) {

@@ -10,7 +10,6 @@
 
 #include "shell/portable_registry.h"
 #include "shell/registry.h"
-#include "support/env.h"
 #include "support/fakes.h"
 #include "support/write_failure.h"
 
@@ -284,25 +283,6 @@ TEST_F(PortableRegistryTest, UnwritableFolderMakesWritesFail) {
   EXPECT_FALSE(WriteRegInteger(nowhere, "HCU", "Software\\Brevikon", "StatSaveFormat", 1));
   EXPECT_FALSE(fs::exists(kPortableStoreFileName));
   EXPECT_EQ(ReadRegString(nowhere, "HCU", kShellFoldersKey, "Personal"), "/home/jdoe/Documents");
-}
-
-TEST(PortableEnvironmentTest, DocumentsFolderFromUserDirs) {
-  EXPECT_EQ(DocumentsDirFromUserDirs("# x\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente/\"\n", "/home/u"),
-            "/home/u/Dokumente");
-  EXPECT_EQ(DocumentsDirFromUserDirs("XDG_DOCUMENTS_DIR=\"/data/docs\"", "/home/u"), "/data/docs");
-  EXPECT_EQ(DocumentsDirFromUserDirs("XDG_DOCUMENTS_DIR=\"docs\"\nXDG_MUSIC_DIR=\"$HOME/M\"", "/home/u"),
-            std::nullopt);
-}
-
-TEST(PortableEnvironmentTest, StoreFolderFollowsXdgConfigHome) {
-  {
-    test::ScopedEnv config("XDG_CONFIG_HOME", "/tmp/cfg-home");
-    EXPECT_EQ(DefaultPortableStoreFolder(), "/tmp/cfg-home/rinkwarden");
-  }
-  test::ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
-  if (const char* home = std::getenv("HOME")) {
-    EXPECT_EQ(DefaultPortableStoreFolder(), std::string(home) + "/.config/rinkwarden");
-  }
 }
 
 }  // namespace

@@ -1,34 +1,25 @@
-#include "shell/wine_registry.h"
-
-#include "common/codepage.h"
-#include "common/files.h"
-
-#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <vector>
+
+#include "common/ascii.h"
+#include "common/codepage.h"
+#include "common/files.h"
+#include "platform/wine_registry.h"
 
 namespace rw {
 namespace {
 
 constexpr std::uint64_t kMaxRegistryFileSize = 256ull * 1024 * 1024;
 
-std::string Fold(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // Marks a byte above 127 that stood unescaped in the file: Wine escapes every such character,
 // so it can only come from a hand-edited file in UTF-8, whose bytes are kept as they are.
 constexpr std::uint32_t kRawByte = 0x80000000u;
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// The C escapes Wine writes for control characters: each letter followed by what it stands for.
+constexpr std::string_view kNamedEscapes =
+    "a\ab\be\x1B"
+    "f\fn\nr\rt\tv\v";
 
 // Decodes an escaped string from `s` at `pos` up to the closing `terminator` (a quote for value
 // names and data, ']' for key names). Escapes give UTF-16 units, which are joined into UTF-8
@@ -45,48 +36,21 @@ std::optional<std::string> Unescape(std::string_view s, std::size_t& pos, char t
     }
     if (pos >= s.size()) return std::nullopt;
     const char e = s[pos++];
-    switch (e) {
-      case 'a':
-        units.push_back(7);
-        break;
-      case 'b':
-        units.push_back(8);
-        break;
-      case 'e':
-        units.push_back(27);
-        break;
-      case 'f':
-        units.push_back(12);
-        break;
-      case 'n':
-        units.push_back(10);
-        break;
-      case 'r':
-        units.push_back(13);
-        break;
-      case 't':
-        units.push_back(9);
-        break;
-      case 'v':
-        units.push_back(11);
-        break;
-      case 'x': {
-        std::uint32_t v = 0;
-        int n = 0;
-        while (n < 4 && pos < s.size() && HexDigit(s[pos]) >= 0)
-          v = v * 16 + static_cast<std::uint32_t>(HexDigit(s[pos++])), ++n;
-        units.push_back(n ? v : 'x');
-        break;
-      }
-      default:
-        if (e >= '0' && e <= '7') {
-          std::uint32_t v = static_cast<std::uint32_t>(e - '0');
-          for (int n = 1; n < 3 && pos < s.size() && s[pos] >= '0' && s[pos] <= '7'; ++n)
-            v = v * 8 + static_cast<std::uint32_t>(s[pos++] - '0');
-          units.push_back(v);
-        } else {
-          units.push_back(static_cast<unsigned char>(e));
-        }
+    if (const auto named = kNamedEscapes.find(e); named != std::string_view::npos && named % 2 == 0) {
+      units.push_back(static_cast<unsigned char>(kNamedEscapes[named + 1]));
+    } else if (e == 'x') {
+      std::uint32_t v = 0;
+      int n = 0;
+      while (n < 4 && pos < s.size() && HexDigitValue(s[pos]) >= 0)
+        v = v * 16 + static_cast<std::uint32_t>(HexDigitValue(s[pos++])), ++n;
+      units.push_back(n ? v : 'x');
+    } else if (e >= '0' && e <= '7') {
+      std::uint32_t v = static_cast<std::uint32_t>(e - '0');
+      for (int n = 1; n < 3 && pos < s.size() && s[pos] >= '0' && s[pos] <= '7'; ++n)
+        v = v * 8 + static_cast<std::uint32_t>(s[pos++] - '0');
+      units.push_back(v);
+    } else {
+      units.push_back(static_cast<unsigned char>(e));  // a backslash, a quote, an unknown letter
     }
   }
   if (pos >= s.size()) return std::nullopt;
@@ -143,7 +107,7 @@ std::optional<WineRegValue> ParseData(std::string_view d) {
     if (hex.empty() || hex.size() > 8) return std::nullopt;
     std::uint32_t n = 0;
     for (char c : hex) {
-      const int h = HexDigit(c);
+      const int h = HexDigitValue(c);
       if (h < 0) return std::nullopt;
       n = n * 16 + static_cast<std::uint32_t>(h);
     }
@@ -200,7 +164,7 @@ std::optional<WineRegistryFile> WineRegistryFile::Parse(std::string_view text) {
     if (line.front() == '[') {
       std::size_t pos = 1;
       auto name = Unescape(line, pos, ']');
-      key = name ? &file.keys_[Fold(*name)] : nullptr;
+      key = name ? &file.keys_[LowerAscii(*name)] : nullptr;
       continue;
     }
     if (!key) continue;
@@ -217,7 +181,7 @@ std::optional<WineRegistryFile> WineRegistryFile::Parse(std::string_view text) {
       continue;
     }
     if (pos >= line.size() || line[pos] != '=') continue;
-    if (auto value = ParseData(line.substr(pos + 1))) (*key)[Fold(name)] = std::move(*value);
+    if (auto value = ParseData(line.substr(pos + 1))) (*key)[LowerAscii(name)] = std::move(*value);
   }
   return file;
 }
@@ -230,9 +194,9 @@ std::optional<WineRegistryFile> WineRegistryFile::Load(const std::string& hostPa
 }
 
 std::optional<WineRegValue> WineRegistryFile::Get(std::string_view key, std::string_view name) const {
-  const auto k = keys_.find(Fold(key));
+  const auto k = keys_.find(LowerAscii(key));
   if (k == keys_.end()) return std::nullopt;
-  const auto v = k->second.find(Fold(name));
+  const auto v = k->second.find(LowerAscii(name));
   if (v == k->second.end()) return std::nullopt;
   return v->second;
 }

@@ -1,12 +1,14 @@
-#include "shell/wine_registry.h"
+// The reader of Wine's registry files, which only the Linux host uses.
+#ifndef _WIN32
+
+#include "platform/wine_registry.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
-
 #include <filesystem>
+#include <fstream>
 
 #include "common/files.h"
 #include "support/fakes.h"
@@ -99,9 +101,6 @@ TEST(WineRegistry, PrefixValuesPreferThe32BitViewAndMissingValuesStayEmpty) {
 // A FIFO in the place of system.reg (a prefix someone prepared) is refused without waiting for a
 // writer that never comes; the user's file is still read.
 TEST(WineRegistry, AFifoAsARegistryFileIsRefusedAtOnce) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no FIFOs on Windows file systems";
-#else
   test::TempDir dir;
   ASSERT_EQ(mkfifo((dir.path() / "system.reg").c_str(), 0600), 0);
   const std::string user =
@@ -113,8 +112,79 @@ TEST(WineRegistry, AFifoAsARegistryFileIsRefusedAtOnce) {
   const WinePrefixValues v = ReadWinePrefixValues(dir.str());
   EXPECT_EQ(v.userName, "");
   EXPECT_EQ(v.decimalSeparator, ',');
-#endif
+}
+
+// Every escape Wine writes into its registry files, and what follows each at its edge.
+TEST(WineRegistryEdges, Escapes) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"\\a", "\a"},
+      {"\\b", "\b"},
+      {"\\e", "\x1B"},
+      {"\\f", "\f"},
+      {"\\n", "\n"},
+      {"\\r", "\r"},
+      {"\\t", "\t"},
+      {"\\v", "\v"},
+      {"\\\\", "\\"},
+      {"\\\"", "\""},
+      {"\\q", "q"},                    // an unknown escape stands for its letter
+      {"\\x", "x"},                    // \x without digits
+      {"\\x4", "\x04"},                // one digit
+      {"\\x41g", "Ag"},                // two, then a letter that is no digit
+      {"\\x0041", "A"},                // four
+      {"\\x00411", "A1"},              // a fifth digit is a character of its own
+      {"\\x7f\\x80", "\x7F\xC2\x80"},  // the last ASCII character and the first beyond it
+      {"\\0", std::string(1, '\0')},   // octal, one digit
+      {"\\101", "A"},                  // three digits
+      {"\\1011", "A1"},                // a fourth is a character of its own
+      {"\\18", std::string("\x01"
+                           "8")},  // 8 is no octal digit
+      {"\\377", "\xC3\xBF"},       // the largest three-digit octal: U+00FF
+  };
+  for (const auto& [escaped, text] : cases) {
+    const std::string file = std::string("WINE REGISTRY Version 2\n[Key] 1\n\"v\"=\"") + escaped + "\"\n";
+    auto parsed = WineRegistryFile::Parse(file);
+    ASSERT_TRUE(parsed.has_value());
+    EXPECT_EQ(parsed->GetString("Key", "v"), text) << escaped;
+  }
+}
+
+// The decimal separator a prefix gives: one visible ASCII character, else none.
+TEST(WineRegistryEdges, PrefixDecimalSeparator) {
+  const std::pair<std::string, char> cases[] = {
+      {",", ','}, {".", '.'}, {"!", '!'}, {"~", '~'}, {" ", 0}, {"", 0}, {",,", 0}, {"\\xa0", 0}, {"\\t", 0},
+  };
+  for (const auto& [value, separator] : cases) {
+    SCOPED_TRACE(value);
+    test::TempDir dir;
+    std::ofstream(dir.path() / "system.reg") << "WINE REGISTRY Version 2\n";
+    std::ofstream(dir.path() / "user.reg") << "WINE REGISTRY Version 2\n[Control Panel\\\\International] 1\n"
+                                           << "\"sDecimal\"=\"" << value << "\"\n";
+    EXPECT_EQ(ReadWinePrefixValues(dir.str()).decimalSeparator, separator);
+  }
+}
+
+// Wine's registry files write characters beyond the BMP as surrogate pairs of \x escapes.
+TEST(WineRegistryEdges, TextsAtTheEdgesOfUnicode) {
+  const std::pair<const char*, std::string> cases[] = {
+      {"\\xdbff\\xdfff", "\xF4\x8F\xBF\xBF"},  // U+10FFFF
+      {"\\xd800\\xdc00", "\xF0\x90\x80\x80"},  // U+10000
+      {"\\xdfff", "\xEF\xBF\xBD"},             // a lone low surrogate: U+FFFD
+      {"\\xd800x",
+       "\xEF\xBF\xBD"
+       "x"},                                           // a high one without its pair
+      {"\\xdc00\\xd800", "\xEF\xBF\xBD\xEF\xBF\xBD"},  // a pair in the wrong order
+      {"\\xffff", "\xEF\xBF\xBF"},
+  };
+  for (const auto& [escaped, utf8] : cases) {
+    const std::string text = std::string("WINE REGISTRY Version 2\n[K] 1\n\"v\"=\"") + escaped + "\"\n";
+    auto file = WineRegistryFile::Parse(text);
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->GetString("K", "v"), utf8) << escaped;
+  }
 }
 
 }  // namespace
 }  // namespace rw
+
+#endif
