@@ -29,6 +29,36 @@ HWND DialogWindow::Add(const char* cls, const std::string& text, DWORD style, in
   return c;
 }
 
+void DialogWindow::ShowCentred(HWND owner) {
+  Prepare();
+  Place(owner, false);
+  ShowModal(owner);
+}
+
+void DialogWindow::ShowModeless(HWND centreOn) {
+  Prepare();
+  Place(centreOn, true);
+}
+
+void DialogWindow::Place(HWND on, bool modeless) {
+  if (modeless) {
+    MoveCentred(on, OuterSize(), HWND_TOP, SWP_NOSIZE | SWP_SHOWWINDOW);
+  } else {
+    MoveCentred(on, OuterSize(), nullptr, SWP_NOSIZE | SWP_NOZORDER);
+  }
+}
+
+void DialogWindow::MoveCentred(HWND on, SIZE size, HWND insertAfter, UINT flags) {
+  const POINT p = CentredOrigin(on, size.cx, size.cy);
+  SetWindowPos(Handle(), insertAfter, p.x, p.y, size.cx, size.cy, flags);
+}
+
+SIZE DialogWindow::OuterSize() const {
+  RECT r;
+  GetWindowRect(Handle(), &r);
+  return {r.right - r.left, r.bottom - r.top};
+}
+
 void DialogWindow::ShowModal(HWND owner) {
   done_ = false;
   RunModal(owner, Handle(), done_);
@@ -43,26 +73,29 @@ void DialogWindow::Close() {
 }
 
 LRESULT DialogWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
-  switch (msg) {
-    case DM_GETDEFID:
-      return MAKELRESULT(defaultId_, DC_HASDEFID);
-    case WM_COMMAND:
-      if (LOWORD(w) == IDCANCEL && HIWORD(w) == BN_CLICKED && !GetDlgItem(Handle(), IDCANCEL)) {
-        OnCancel();
-      } else {
-        OnCommand(LOWORD(w), HIWORD(w));
-      }
-      return 0;
-    case WM_CLOSE:
-      OnCancel();
-      return 0;
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    default:
-      return Default(msg, w, l);
+  // The dialog manager asks which button Enter presses.
+  if (msg == DM_GETDEFID) return MAKELRESULT(defaultId_, DC_HASDEFID);
+  return WindowBase::OnMessage(msg, w, l);
+}
+
+DialogWindow::Handled DialogWindow::OnCommand(int id, int code, HWND) {
+  // Escape, in a window without a button of its own for it.
+  if (id == IDCANCEL && code == BN_CLICKED && !GetDlgItem(Handle(), IDCANCEL)) {
+    OnCancel();
+  } else {
+    OnDialogCommand(id, code);
   }
+  return 0;
+}
+
+DialogWindow::Handled DialogWindow::OnClose() {
+  OnCancel();
+  return 0;
+}
+
+DialogWindow::Handled DialogWindow::OnControlColour(HDC dc, HWND) {
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
 }
 
 // ---- PleaseWaitWindow
@@ -80,10 +113,7 @@ bool PleaseWaitWindow::Create(HWND owner) {
 
 void PleaseWaitWindow::ShowNow() {
   // Centred on the screen, whatever the main window does.
-  RECT r;
-  GetWindowRect(Handle(), &r);
-  const POINT p = CentredOrigin(nullptr, r.right - r.left, r.bottom - r.top);
-  SetWindowPos(Handle(), HWND_TOP, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+  ShowModeless(nullptr);
   UpdateWindow(Handle());
   RedrawWindow(Handle(), nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
 }
@@ -210,9 +240,13 @@ void LogCheckWindow::OnCancel() {
   Close();
 }
 
-void LogCheckWindow::Place(HWND centreOn, bool toTop) {
+void LogCheckWindow::Prepare() {
   logic_->Show();
   Sync();
+}
+
+// At the size the user gave it last (the first time: as stored), never below the minimum.
+void LogCheckWindow::Place(HWND on, bool modeless) {
   RECT r;
   GetWindowRect(Handle(), &r);
   WindowPlacement p{false, r.left, r.top, r.right - r.left, r.bottom - r.top};
@@ -223,24 +257,14 @@ void LogCheckWindow::Place(HWND centreOn, bool toTop) {
   p.width = std::max<std::int32_t>(p.width, minimum.right - minimum.left);
   p.height = std::max<std::int32_t>(p.height, minimum.bottom - minimum.top);
   if (IsZoomed(Handle())) ShowWindow(Handle(), SW_HIDE);
-  const POINT o = CentredOrigin(centreOn, p.width, p.height);
-  SetWindowPos(Handle(), toTop ? HWND_TOP : nullptr, o.x, o.y, p.width, p.height,
-               toTop ? SWP_NOACTIVATE : SWP_NOZORDER | SWP_NOACTIVATE);
+  MoveCentred(on, {p.width, p.height}, modeless ? HWND_TOP : nullptr,
+              modeless ? SWP_NOACTIVATE : SWP_NOZORDER | SWP_NOACTIVATE);
   if (!sized_ && p.maximized) ShowWindow(Handle(), SW_SHOWMAXIMIZED);
   sized_ = true;
+  if (modeless) ShowWindow(Handle(), IsZoomed(Handle()) ? SW_SHOWMAXIMIZED : SW_SHOW);
 }
 
-void LogCheckWindow::ShowCentred(HWND owner) {
-  Place(owner, false);
-  ShowModal(owner);
-}
-
-void LogCheckWindow::ShowModeless(HWND centreOn) {
-  Place(centreOn, true);
-  ShowWindow(Handle(), IsZoomed(Handle()) ? SW_SHOWMAXIMIZED : SW_SHOW);
-}
-
-void LogCheckWindow::OnCommand(int id, int code) {
+void LogCheckWindow::OnDialogCommand(int id, int code) {
   if (id == kReport) {
     if (code == LBN_SELCHANGE) ShowDetails();
     return;
@@ -476,55 +500,50 @@ void LogCheckWindow::CopySelection() const {
   CloseClipboard();
 }
 
-LRESULT LogCheckWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
-  switch (msg) {
-    case WM_NOTIFYFORMAT:
-      return NFR_UNICODE;
-    case WM_SIZE:
-      if (report_.Handle()) Layout();
-      return 0;
-    case WM_GETMINMAXINFO: {
-      RECT r{0, 0, dpi_(kMinWidth), dpi_(kMinHeight)};
-      AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE,
-                         GetWindowLongA(Handle(), GWL_EXSTYLE));
-      auto* mm = reinterpret_cast<MINMAXINFO*>(l);
-      mm->ptMinTrackSize.x = r.right - r.left;
-      mm->ptMinTrackSize.y = r.bottom - r.top;
-      return 0;
+LogCheckWindow::Handled LogCheckWindow::OnNotifyFormat() {
+  return NFR_UNICODE;
+}
+
+LogCheckWindow::Handled LogCheckWindow::OnSize() {
+  if (report_.Handle()) Layout();
+  return 0;
+}
+
+LogCheckWindow::Handled LogCheckWindow::OnMinMaxInfo(MINMAXINFO& mm) {
+  RECT r{0, 0, dpi_(kMinWidth), dpi_(kMinHeight)};
+  AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE, GetWindowLongA(Handle(), GWL_EXSTYLE));
+  mm.ptMinTrackSize.x = r.right - r.left;
+  mm.ptMinTrackSize.y = r.bottom - r.top;
+  return 0;
+}
+
+LogCheckWindow::Handled LogCheckWindow::OnDrawItem(const DRAWITEMSTRUCT& d) {
+  if (d.hwndItem != report_.Handle()) return {};
+  DrawLine(d);
+  return TRUE;
+}
+
+// Ctrl+C copies the report's selected lines, Ctrl+A selects them all; other keys are the list's.
+LogCheckWindow::Handled LogCheckWindow::OnListKey(int key, HWND list) {
+  if (list == report_.Handle() && (GetKeyState(VK_CONTROL) & 0x8000)) {
+    if (key == 'C') {
+      CopySelection();
+      return -2;
     }
-    case WM_DRAWITEM: {
-      const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(l);
-      if (d->hwndItem == report_.Handle()) {
-        DrawLine(*d);
-        return TRUE;
-      }
-      break;
+    if (key == 'A') {
+      report_.Send(LB_SETSEL, TRUE, -1);
+      return -2;
     }
-    case WM_VKEYTOITEM:
-      if (reinterpret_cast<HWND>(l) == report_.Handle() && (GetKeyState(VK_CONTROL) & 0x8000)) {
-        if (LOWORD(w) == 'C') {
-          CopySelection();
-          return -2;
-        }
-        if (LOWORD(w) == 'A') {
-          report_.Send(LB_SETSEL, TRUE, -1);
-          return -2;
-        }
-      }
-      return -1;
-    case WM_CTLCOLORSTATIC:
-      if (reinterpret_cast<HWND>(l) == verdict_.Handle()) {
-        HDC dc = reinterpret_cast<HDC>(w);
-        SetTextColor(dc, VerdictTextColour());
-        SetBkColor(dc, VerdictBackground());
-        verdictBrush_.Reset(CreateSolidBrush(VerdictBackground()));
-        return reinterpret_cast<LRESULT>(verdictBrush_.get());
-      }
-      break;
-    default:
-      break;
   }
-  return DialogWindow::OnMessage(msg, w, l);
+  return -1;
+}
+
+LogCheckWindow::Handled LogCheckWindow::OnControlColour(HDC dc, HWND control) {
+  if (control != verdict_.Handle()) return DialogWindow::OnControlColour(dc, control);
+  SetTextColor(dc, VerdictTextColour());
+  SetBkColor(dc, VerdictBackground());
+  verdictBrush_.Reset(CreateSolidBrush(VerdictBackground()));
+  return reinterpret_cast<LRESULT>(verdictBrush_.get());
 }
 
 // ---- SettingsWindow
@@ -604,24 +623,7 @@ void SettingsWindow::Prepare() {
   SendMessageA(Handle(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(apply_.Handle()), TRUE);
 }
 
-void SettingsWindow::ShowModeless(HWND centreOn) {
-  Prepare();
-  RECT r;
-  GetWindowRect(Handle(), &r);
-  const POINT p = CentredOrigin(centreOn, r.right - r.left, r.bottom - r.top);
-  SetWindowPos(Handle(), HWND_TOP, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
-}
-
-void SettingsWindow::ShowCentred(HWND owner) {
-  Prepare();
-  RECT r;
-  GetWindowRect(Handle(), &r);
-  const POINT p = CentredOrigin(owner, r.right - r.left, r.bottom - r.top);
-  SetWindowPos(Handle(), nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-  ShowModal(owner);
-}
-
-void SettingsWindow::OnCommand(int id, int code) {
+void SettingsWindow::OnDialogCommand(int id, int code) {
   if (code != BN_CLICKED) return;
   switch (id) {
     case kXls:
@@ -716,27 +718,25 @@ bool HelpWindow::Create(HWND owner, IShell& shell, HICON icon, const std::string
   return true;
 }
 
-LRESULT HelpWindow::OnMessage(UINT msg, WPARAM w, LPARAM l) {
-  if (msg == WM_CTLCOLORSTATIC) {
-    const int id = GetDlgCtrlID(reinterpret_cast<HWND>(l));
-    if (id >= kFirstLink && id < kFirstLink + static_cast<int>(links_.size())) {
-      HDC dc = reinterpret_cast<HDC>(w);
-      SetTextColor(dc, RGB(0, 0, 204));
-      SetBkMode(dc, TRANSPARENT);
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    }
-  }
-  if (msg == WM_SETCURSOR) {
-    const int id = GetDlgCtrlID(reinterpret_cast<HWND>(w));
-    if (id >= kFirstLink && id < kFirstLink + static_cast<int>(links_.size())) {
-      SetCursor(LoadCursor(nullptr, IDC_HAND));
-      return TRUE;
-    }
-  }
-  return DialogWindow::OnMessage(msg, w, l);
+bool HelpWindow::IsLink(HWND control) const {
+  const int id = GetDlgCtrlID(control);
+  return id >= kFirstLink && id < kFirstLink + static_cast<int>(links_.size());
 }
 
-void HelpWindow::OnCommand(int id, int code) {
+HelpWindow::Handled HelpWindow::OnControlColour(HDC dc, HWND control) {
+  if (!IsLink(control)) return DialogWindow::OnControlColour(dc, control);
+  SetTextColor(dc, RGB(0, 0, 204));
+  SetBkMode(dc, TRANSPARENT);
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+HelpWindow::Handled HelpWindow::OnSetCursor(HWND under, int) {
+  if (!IsLink(under)) return {};
+  SetCursor(LoadCursor(nullptr, IDC_HAND));
+  return TRUE;
+}
+
+void HelpWindow::OnDialogCommand(int id, int code) {
   if (id == kOk && code == BN_CLICKED) {
     Close();
     return;

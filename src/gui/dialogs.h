@@ -20,10 +20,16 @@ namespace rw::gui {
 
 // A fixed-size dialog-like window of our own class: a frame sized for its client area at the
 // owner's DPI, the message font, Tab / Enter / Escape through the dialog manager, and a modal
-// loop that ends when the window closes.
+// loop that ends when the window closes. Each showing prepares the window (the controls follow
+// the logic), places it centred on another window, and shows it modally or modelessly.
 class DialogWindow : public WindowBase {
  public:
-  // Shows the window modally over `owner`, centred on it; returns when it closes.
+  // Shows the window modally, centred on `owner`; returns when it closes.
+  void ShowCentred(HWND owner);
+  // Shows the window without a modal loop, centred on `centreOn` (tests drive it through its
+  // controls).
+  void ShowModeless(HWND centreOn);
+  // Shows the window modally over `owner` where it stands; returns when it closes.
   void ShowModal(HWND owner);
   // Closes (hides) the window; a modal loop over it ends.
   void Close();
@@ -35,8 +41,21 @@ class DialogWindow : public WindowBase {
                    HWND owner, HWND centreOn);
   HWND Add(const char* cls, const std::string& text, DWORD style, int id, int x, int y, int w, int h,
            DWORD exStyle = 0);
+  // Before each showing.
+  virtual void Prepare() {}
+  // Where a showing puts the window: by default centred on `on` at its size, and for a modeless
+  // showing on top of the others and shown.
+  virtual void Place(HWND on, bool modeless);
+  // Moves the window, at outer size `size`, to the centre of `on` (the work area when null).
+  void MoveCentred(HWND on, SIZE size, HWND insertAfter, UINT flags);
+  SIZE OuterSize() const;
+
   LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
-  virtual void OnCommand(int id, int code) = 0;
+  Handled OnCommand(int id, int code, HWND control) final;
+  Handled OnClose() override;
+  Handled OnControlColour(HDC dc, HWND control) override;
+  // A button's click, a control's notification, or Enter on the default button.
+  virtual void OnDialogCommand(int id, int code) = 0;
   virtual void OnCancel() { Close(); }
   int defaultId_ = IDOK;
   Dpi dpi_;
@@ -57,7 +76,7 @@ class PleaseWaitWindow : public DialogWindow {
   HWND TextControl() const { return text_.Handle(); }
 
  private:
-  void OnCommand(int, int) override {}
+  void OnDialogCommand(int, int) override {}
   void OnCancel() override {}  // the search cannot be cancelled
   Control text_;
   UniqueFont bigFont_;
@@ -92,8 +111,6 @@ class LogCheckWindow : public DialogWindow {
   // `text` is the code page of the logs' texts, read at each check; `registry` keeps the size.
   bool Create(HWND owner, LogCheckDialog& logic, IDialogs& dialogs, std::function<void()> runCheck,
               const TextEncoding* text, IRegistry* registry);
-  // Shows the window without a modal loop (tests drive it through its controls).
-  void ShowModeless(HWND centreOn);
   // The fields show the logic's paths again (after the logic was told of other paths).
   void Sync();
 
@@ -117,12 +134,17 @@ class LogCheckWindow : public DialogWindow {
   COLORREF VerdictBackground() const;
   COLORREF VerdictTextColour() const;
 
-  void ShowCentred(HWND owner);
-
  private:
-  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
-  void OnCommand(int id, int code) override;
+  Handled OnNotifyFormat() override;
+  Handled OnSize() override;
+  Handled OnMinMaxInfo(MINMAXINFO& mm) override;
+  Handled OnDrawItem(const DRAWITEMSTRUCT& d) override;
+  Handled OnListKey(int key, HWND list) override;
+  Handled OnControlColour(HDC dc, HWND control) override;
+  void OnDialogCommand(int id, int code) override;
   void OnCancel() override;
+  void Prepare() override;
+  void Place(HWND on, bool modeless) override;
   void RunCheck();
   void ShowReport();
   void ShowDetails();
@@ -131,7 +153,6 @@ class LogCheckWindow : public DialogWindow {
   void DrawLine(const DRAWITEMSTRUCT& d) const;
   void CopySelection() const;
   HWND AddW(const wchar_t* cls, DWORD style, int id, DWORD exStyle = 0);
-  void Place(HWND centreOn, bool toTop);
 
   LogCheckDialog* logic_ = nullptr;
   IDialogs* dialogs_ = nullptr;
@@ -153,9 +174,6 @@ class SettingsWindow : public DialogWindow {
  public:
   enum Id { kXls = 201, kCsv, kHtml, kFolderField, kFolderButton, kLive, kCancel = IDCANCEL, kApply = IDOK };
   bool Create(HWND owner, SettingsDialog& logic, IDialogs& dialogs);
-  // "Showing the dialog": the logic's Show, then the controls follow it.
-  void ShowModeless(HWND centreOn);
-  void ShowCentred(HWND owner);
 
   const Button& Choice(int index) const { return choices_[static_cast<std::size_t>(index)]; }
   const Edit& FolderField() const { return folder_; }
@@ -166,10 +184,11 @@ class SettingsWindow : public DialogWindow {
   std::string FolderTooltip() const;
 
  private:
-  void OnCommand(int id, int code) override;
+  void OnDialogCommand(int id, int code) override;
   void OnCancel() override;
   void Sync();
-  void Prepare();
+  // "Showing the dialog": the logic's Show, then the controls follow it.
+  void Prepare() override;
 
   SettingsDialog* logic_ = nullptr;
   IDialogs* dialogs_ = nullptr;
@@ -188,8 +207,10 @@ class HelpWindow : public DialogWindow {
   bool Create(HWND owner, IShell& shell, HICON icon, const std::string& programFolder = {});
 
  private:
-  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
-  void OnCommand(int id, int code) override;
+  Handled OnControlColour(HDC dc, HWND control) override;
+  Handled OnSetCursor(HWND under, int hitTest) override;
+  void OnDialogCommand(int id, int code) override;
+  bool IsLink(HWND control) const;
   IShell* shell_ = nullptr;
   std::vector<std::string> links_;
   UniqueFont linkFont_;

@@ -277,11 +277,52 @@ MainFrame::Bands MainFrame::BandHeights() const {
   return b;
 }
 
+// Moves a batch of child windows in one go: one repaint for the lot, not one per window.
+class DeferredMoves {
+ public:
+  explicit DeferredMoves(int count) : dwp_(BeginDeferWindowPos(count)) {}
+  ~DeferredMoves() { EndDeferWindowPos(dwp_); }
+  DeferredMoves(const DeferredMoves&) = delete;
+  DeferredMoves& operator=(const DeferredMoves&) = delete;
+  void Place(HWND window, int x, int y, int w, int h) {
+    dwp_ = DeferWindowPos(dwp_, window, nullptr, x, y, std::max(0, w), std::max(0, h),
+                          SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+
+ private:
+  HDWP dwp_;
+};
+
 void MainFrame::Layout() {
   RECT client;
   GetClientRect(Handle(), &client);
   const int cw = client.right, ch = client.bottom;
   if (cw <= 0 || ch <= 0) return;  // minimised
+  const Span rows = PlaceBars(ch);
+  height_ = ShareHeight(std::max(0, rows.bottom - rows.top - 3 * dpi_(kDivider)));
+  {
+    DeferredMoves moves(32);
+    const int m = dpi_(kMargin);
+    PlaceInfoBand(moves, rows.top, cw);
+    int y = EndOfBand(0, rows.top);
+    // Bands 3 and 4: the roster and the player statistics, full width.
+    PlaceFramed(moves, kRoster, GridId::PlayerGrid, m, y, cw - 2 * m, height_[1]);
+    y = EndOfBand(1, y);
+    PlaceFramed(moves, kPlayerStat, GridId::PlayerStat, m, y, cw - 2 * m, height_[2]);
+    y = EndOfBand(2, y);
+    // Band 5: "Team stat info:" and "Game Summary info", which fills the rest.
+    const int lastH = std::max(0, rows.bottom - y);
+    const int teamW = std::max(dpi_(300), (cw - 3 * m) * 2 / 5);
+    PlaceFramed(moves, kTeamStat, GridId::StatGrid, m, y, teamW, lastH);
+    PlaceFramed(moves, kSummary, GridId::SummaryGrid, m + teamW + m, y, cw - 3 * m - teamW, lastH);
+  }
+  // The group boxes are transparent: what they framed before the move must be painted over, or
+  // pieces of the old frames stay on the window's face.
+  RedrawWindow(Handle(), nullptr, nullptr,
+               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | (drag_.Active() ? RDW_UPDATENOW : 0));
+}
+
+MainFrame::Span MainFrame::PlaceBars(int clientHeight) {
   toolbar_.AutoSize();
   SendMessageW(status_.Handle(), WM_SIZE, 0, 0);
   RECT tr, sr;
@@ -289,15 +330,13 @@ void MainFrame::Layout() {
   GetWindowRect(status_.Handle(), &sr);
   const int parts[3] = {dpi_(200), dpi_(200 + 170), -1};
   status_.Send(SB_SETPARTS, 3, reinterpret_cast<LPARAM>(parts));
+  return {(tr.bottom - tr.top) + dpi_(2), clientHeight - (sr.bottom - sr.top) - dpi_(2)};
+}
 
-  const int m = dpi_(kMargin), div = dpi_(kDivider);
-  const int top = (tr.bottom - tr.top) + dpi_(2);
-  const int bottom = ch - (sr.bottom - sr.top) - dpi_(2);
+// Each band: its preferred height, what drags moved, and its share of the spare height; then
+// bands are taken back to their minimum from the bottom up while the window is too small.
+std::array<int, 4> MainFrame::ShareHeight(int room) const {
   const Bands b = BandHeights();
-
-  // Each band: its preferred height, what drags moved, and its share of the spare height; then
-  // bands are taken back to their minimum from the bottom up while the window is too small.
-  const int room = std::max(0, bottom - top - 3 * div);
   std::array<int, 4> h{};
   int sum = 0;
   for (std::size_t i = 0; i < 4; ++i) {
@@ -325,72 +364,54 @@ void MainFrame::Layout() {
       }
     }
   }
-  height_ = h;
+  return h;
+}
 
-  HDWP dwp = BeginDeferWindowPos(32);
-  auto place = [&](HWND wnd, int x, int y, int w, int hh) {
-    dwp = DeferWindowPos(dwp, wnd, nullptr, x, y, std::max(0, w), std::max(0, hh),
-                         SWP_NOZORDER | SWP_NOACTIVATE);
-  };
-  auto group = [&](int g, int x, int y, int w, int hh) {
-    place(groups_[static_cast<std::size_t>(g)].Handle(), x, y, w, hh);
-  };
-  auto inside = [&](HWND wnd, int x, int y, int w, int hh) {
-    place(wnd, x + dpi_(8), y + dpi_(kGroupTop), w - dpi_(16), hh - dpi_(kGroupTop + kGroupBottom));
-  };
-  auto grid = [&](GridId id) { return grids_[static_cast<std::size_t>(id)].View().Handle(); };
-
-  // Band 2: "Game Info" | "Rules and settings" | "Stat and Log", each wider as the window is.
-  int y = top;
+// Band 2: "Game Info" | "Rules and settings" | "Stat and Log", each wider as the window is.
+void MainFrame::PlaceInfoBand(DeferredMoves& moves, int y, int cw) {
+  const int m = dpi_(kMargin), h = height_[0];
   const int extraW = std::max(0, cw - dpi_(kOuterWidth - 16));
   const int infoW = dpi_(226) + extraW / 4, statW = dpi_(296) + extraW / 4;
   const int rulesX = m + infoW + m, rulesW = cw - m - statW - m - rulesX;
-  group(kGameInfo, m, y, infoW, h[0]);
-  group(kRules, rulesX, y, rulesW, h[0]);
-  group(kStatAndLog, cw - m - statW, y, statW, h[0]);
-  inside(grid(GridId::RulesGrid), rulesX, y, rulesW, h[0]);
-  const int lineH = dpi_(kLineHeight), textH = dpi_(kLineHeight - 1);
-  const int firstLine = y + dpi_(kGroupTop + 1);
-  const LabelId infoLabels[] = {LabelId::Label1, LabelId::Label2, LabelId::Label3, LabelId::LogCreated};
-  for (int i = 0; i < 4; ++i)
-    place(labels_[static_cast<std::size_t>(infoLabels[i])].Handle(), m + dpi_(10), firstLine + i * lineH,
-          infoW - dpi_(18), textH);
-  const LabelId statLabels[] = {LabelId::Label4, LabelId::Label7, LabelId::Label8, LabelId::Label11};
   const int statX = cw - m - statW;
-  for (int i = 0; i < 4; ++i)
-    place(labels_[static_cast<std::size_t>(statLabels[i])].Handle(), statX + dpi_(10), firstLine + i * lineH,
-          statW - dpi_(18), textH);
-  place(notice_.Handle(), statX + dpi_(10), firstLine + 4 * lineH, statW - dpi_(18), textH);
-  place(noticeLink_.Handle(), statX + dpi_(10), firstLine + 5 * lineH, statW - dpi_(18), textH);
-  place(memo_.Handle(), statX + dpi_(10), firstLine + 6 * lineH, statW - dpi_(20), dpi_(20));
-  y += h[0];
-  dividerY_[0] = y;
-  y += div;
+  moves.Place(groups_[static_cast<std::size_t>(kGameInfo)].Handle(), m, y, infoW, h);
+  PlaceFramed(moves, kRules, GridId::RulesGrid, rulesX, y, rulesW, h);
+  moves.Place(groups_[static_cast<std::size_t>(kStatAndLog)].Handle(), statX, y, statW, h);
+  auto label = [&](LabelId id) { return labels_[static_cast<std::size_t>(id)].Handle(); };
+  PlaceLines(
+      moves,
+      {label(LabelId::Label1), label(LabelId::Label2), label(LabelId::Label3), label(LabelId::LogCreated)}, m,
+      y, infoW);
+  PlaceLines(moves,
+             {label(LabelId::Label4), label(LabelId::Label7), label(LabelId::Label8), label(LabelId::Label11),
+              notice_.Handle(), noticeLink_.Handle()},
+             statX, y, statW);
+  moves.Place(memo_.Handle(), statX + dpi_(10), y + dpi_(kGroupTop + 1) + 6 * dpi_(kLineHeight),
+              statW - dpi_(20), dpi_(20));
+}
 
-  // Bands 3 and 4: the roster and the player statistics, full width.
-  group(kRoster, m, y, cw - 2 * m, h[1]);
-  inside(grid(GridId::PlayerGrid), m, y, cw - 2 * m, h[1]);
-  y += h[1];
-  dividerY_[1] = y;
-  y += div;
-  group(kPlayerStat, m, y, cw - 2 * m, h[2]);
-  inside(grid(GridId::PlayerStat), m, y, cw - 2 * m, h[2]);
-  y += h[2];
-  dividerY_[2] = y;
-  y += div;
+// Lines of text in a group box of the upper band, one under the other below its title.
+void MainFrame::PlaceLines(DeferredMoves& moves, std::initializer_list<HWND> lines, int groupX, int groupY,
+                           int groupW) const {
+  const int lineH = dpi_(kLineHeight), textH = dpi_(kLineHeight - 1);
+  int y = groupY + dpi_(kGroupTop + 1);
+  for (HWND line : lines) {
+    moves.Place(line, groupX + dpi_(10), y, groupW - dpi_(18), textH);
+    y += lineH;
+  }
+}
 
-  // Band 5: "Team stat info:" and "Game Summary info", which fills the rest.
-  const int lastH = std::max(0, bottom - y);
-  const int teamW = std::max(dpi_(300), (cw - 3 * m) * 2 / 5);
-  group(kTeamStat, m, y, teamW, lastH);
-  inside(grid(GridId::StatGrid), m, y, teamW, lastH);
-  group(kSummary, m + teamW + m, y, cw - 3 * m - teamW, lastH);
-  inside(grid(GridId::SummaryGrid), m + teamW + m, y, cw - 3 * m - teamW, lastH);
-  EndDeferWindowPos(dwp);
-  // The group boxes are transparent: what they framed before the move must be painted over, or
-  // pieces of the old frames stay on the window's face.
-  RedrawWindow(Handle(), nullptr, nullptr,
-               RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | (dragging_ >= 0 ? RDW_UPDATENOW : 0));
+// A group box and the table it frames.
+void MainFrame::PlaceFramed(DeferredMoves& moves, int group, GridId grid, int x, int y, int w, int h) const {
+  moves.Place(groups_[static_cast<std::size_t>(group)].Handle(), x, y, w, h);
+  moves.Place(grids_[static_cast<std::size_t>(grid)].View().Handle(), x + dpi_(8), y + dpi_(kGroupTop),
+              w - dpi_(16), h - dpi_(kGroupTop + kGroupBottom));
+}
+
+int MainFrame::EndOfBand(int band, int y) {
+  const auto i = static_cast<std::size_t>(band);
+  dividerY_[i] = y + height_[i];
+  return dividerY_[i] + dpi_(kDivider);
 }
 
 void MainFrame::DragDivider(int index, int dy) {
@@ -429,157 +450,161 @@ void MainFrame::ShowWithPlacement(const WindowPlacement& p, int showCmd) {
   UpdateWindow(Handle());
 }
 
-LRESULT MainFrame::OnMessage(UINT msg, WPARAM w, LPARAM l) {
-  switch (msg) {
-    case WM_SIZE:
-      if (toolbar_.Handle()) Layout();
-      return 0;
-    case WM_NOTIFYFORMAT:
-      // The grids and labels ask for their texts in UTF-16.
-      return NFR_UNICODE;
-    case WM_GETMINMAXINFO: {
-      // Small enough for a small screen, large enough that every table shows a few rows.
-      auto* mm = reinterpret_cast<MINMAXINFO*>(l);
-      mm->ptMinTrackSize.x = dpi_(600);
-      if (toolbar_.Handle()) {
-        const Bands b = BandHeights();
-        RECT r{0, 0, 100, ChromeHeight() + b.min[0] + b.min[1] + b.min[2] + b.min[3]};
-        AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE,
-                           GetWindowLongA(Handle(), GWL_EXSTYLE));
-        mm->ptMinTrackSize.y = r.bottom - r.top;
-      } else {
-        mm->ptMinTrackSize.y = dpi_(500);
-      }
-      return 0;
-    }
-    case WM_DPICHANGED: {
-      dpi_ = Dpi(LOWORD(w));
-      font_ = MessageFont(dpi_);
-      ApplyFonts();
-      for (auto& g : grids_) g.Refresh(dpi_);
-      moved_ = {};
-      const auto* r = reinterpret_cast<const RECT*>(l);
-      SetWindowPos(Handle(), nullptr, r->left, r->top, r->right - r->left, r->bottom - r->top,
-                   SWP_NOZORDER | SWP_NOACTIVATE);
-      Layout();
-      return 0;
-    }
-    case WM_NOTIFY: {
-      const auto* n = reinterpret_cast<const NMHDR*>(l);
-      LRESULT result = 0;
-      for (auto& g : grids_)
-        if (g.OnNotify(n, result)) return result;
-      if (n->hwndFrom == labelTips_.get() && n->code == TTN_GETDISPINFOW) {
-        // A label's tooltip: its whole text, only when the window cuts it.
-        auto* t = reinterpret_cast<NMTTDISPINFOW*>(l);
-        const HWND control = reinterpret_cast<HWND>(t->hdr.idFrom);
-        tipText_.clear();
-        for (int i = 0; i < kLabelCount; ++i)
-          if (labels_[static_cast<std::size_t>(i)].Handle() == control)
-            tipText_ = LabelTip(static_cast<LabelId>(i));
-        if (control == notice_.Handle()) tipText_ = notice_.WideText();
-        if (control == noticeLink_.Handle()) tipText_ = Widen(Shown(state_.Notice().folder));
-        t->lpszText = tipText_.data();
-        return 0;
-      }
-      if (n->code == TTN_GETDISPINFOA) {
-        auto* t = reinterpret_cast<NMTTDISPINFOA*>(l);
-        const int i = static_cast<int>(t->hdr.idFrom) - kFirstCommandId;
-        if (i >= 0 && i < kCommandCount)
-          t->lpszText = const_cast<char*>(state_.Tooltip(static_cast<CommandId>(i)));
-        return 0;
-      }
-      if (n->code == TTN_GETDISPINFOW) {
-        auto* t = reinterpret_cast<NMTTDISPINFOW*>(l);
-        const int i = static_cast<int>(t->hdr.idFrom) - kFirstCommandId;
-        if (i >= 0 && i < kCommandCount) {
-          const char* s = state_.Tooltip(static_cast<CommandId>(i));
-          MultiByteToWideChar(CP_ACP, 0, s, -1, t->szText, static_cast<int>(std::size(t->szText)));
-          t->lpszText = t->szText;
-        }
-        return 0;
-      }
-      return Default(msg, w, l);
-    }
-    case WM_COMMAND: {
-      if (LOWORD(w) == kNoticeLinkId && HIWORD(w) == STN_CLICKED) {
-        if (handlers_.openFolder) handlers_.openFolder();
-        return 0;
-      }
-      const int i = LOWORD(w) - kFirstCommandId;
-      // Buttons report only when enabled; accelerators are checked here the same way.
-      if (i >= 0 && i < kCommandCount && state_.Enabled(static_cast<CommandId>(i)) && handlers_.command)
-        handlers_.command(static_cast<CommandId>(i));
-      return 0;
-    }
-    case WM_SYSCOMMAND:
-      if ((w & 0xFFF0) == kSeasonReportSysId && handlers_.seasonReport) {
-        handlers_.seasonReport();
-        return 0;
-      }
-      return Default(msg, w, l);
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      // Labels, group boxes and read-only fields on the window's face colour; the notice's link
-      // in the links' blue, a notice of something not written in red.
-      if (reinterpret_cast<HWND>(l) == noticeLink_.Handle())
-        SetTextColor(reinterpret_cast<HDC>(w), RGB(0, 0, 204));
-      if (reinterpret_cast<HWND>(l) == notice_.Handle() && state_.Notice().failed)
-        SetTextColor(reinterpret_cast<HDC>(w), RGB(192, 0, 0));
-      SetBkColor(reinterpret_cast<HDC>(w), GetSysColor(COLOR_BTNFACE));
-      return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
-    case WM_TIMER:
-      if (w == kTimerId && handlers_.tick) handlers_.tick();
-      return 0;
-    case WM_SETCURSOR:
-      if (reinterpret_cast<HWND>(w) == noticeLink_.Handle()) {
-        SetCursor(LoadCursor(nullptr, IDC_HAND));
-        return TRUE;
-      }
-      if (reinterpret_cast<HWND>(w) == Handle() && LOWORD(l) == HTCLIENT) {
-        POINT pt;
-        GetCursorPos(&pt);
-        ScreenToClient(Handle(), &pt);
-        if (DividerAt(pt.y) >= 0) {
-          SetCursor(LoadCursor(nullptr, IDC_SIZENS));
-          return TRUE;
-        }
-      }
-      return Default(msg, w, l);
-    case WM_LBUTTONDOWN: {
-      const int y = static_cast<short>(HIWORD(l));
-      dragging_ = DividerAt(y);
-      if (dragging_ >= 0) {
-        dragLastY_ = y;
-        SetCapture(Handle());
-      }
-      return 0;
-    }
-    case WM_MOUSEMOVE:
-      if (dragging_ >= 0) {
-        const int y = static_cast<short>(HIWORD(l));
-        const int before = dividerY_[static_cast<std::size_t>(dragging_)];
-        DragDivider(dragging_, y - dragLastY_);
-        dragLastY_ += dividerY_[static_cast<std::size_t>(dragging_)] - before;
-      }
-      return 0;
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-      if (dragging_ >= 0) {
-        dragging_ = -1;
-        if (msg == WM_LBUTTONUP) ReleaseCapture();
-      }
-      return 0;
-    case WM_CLOSE:
-      if (handlers_.closing) handlers_.closing();
-      DestroyWin();
-      return 0;
-    case WM_DESTROY:
-      KillTimer(Handle(), kTimerId);
-      return 0;
-    default:
-      return Default(msg, w, l);
+MainFrame::Handled MainFrame::OnSize() {
+  if (toolbar_.Handle()) Layout();
+  return 0;
+}
+
+// Small enough for a small screen, large enough that every table shows a few rows.
+MainFrame::Handled MainFrame::OnMinMaxInfo(MINMAXINFO& mm) {
+  mm.ptMinTrackSize.x = dpi_(600);
+  if (toolbar_.Handle()) {
+    const Bands b = BandHeights();
+    RECT r{0, 0, 100, ChromeHeight() + b.min[0] + b.min[1] + b.min[2] + b.min[3]};
+    AdjustWindowRectEx(&r, GetWindowLongA(Handle(), GWL_STYLE), FALSE, GetWindowLongA(Handle(), GWL_EXSTYLE));
+    mm.ptMinTrackSize.y = r.bottom - r.top;
+  } else {
+    mm.ptMinTrackSize.y = dpi_(500);
   }
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnDpiChanged(int dpi, const RECT& suggested) {
+  dpi_ = Dpi(dpi);
+  font_ = MessageFont(dpi_);
+  ApplyFonts();
+  for (auto& g : grids_) g.Refresh(dpi_);
+  moved_ = {};
+  SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnClose() {
+  if (handlers_.closing) handlers_.closing();
+  DestroyWin();
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnDestroy() {
+  KillTimer(Handle(), kTimerId);
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnTimer(UINT_PTR id) {
+  if (id == kTimerId && handlers_.tick) handlers_.tick();
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnSysCommand(WPARAM command) {
+  if ((command & 0xFFF0) != kSeasonReportSysId || !handlers_.seasonReport) return {};
+  handlers_.seasonReport();
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnCommand(int id, int code, HWND) {
+  if (id == kNoticeLinkId && code == STN_CLICKED) {
+    if (handlers_.openFolder) handlers_.openFolder();
+    return 0;
+  }
+  const int i = id - kFirstCommandId;
+  // Buttons report only when enabled; accelerators are checked here the same way.
+  if (i >= 0 && i < kCommandCount && state_.Enabled(static_cast<CommandId>(i)) && handlers_.command)
+    handlers_.command(static_cast<CommandId>(i));
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnNotify(NMHDR& n) {
+  LRESULT result = 0;
+  for (auto& g : grids_)
+    if (g.OnNotify(&n, result)) return result;
+  if (n.hwndFrom == labelTips_.get() && n.code == TTN_GETDISPINFOW) {
+    ShowLabelTip(reinterpret_cast<NMTTDISPINFOW&>(n));
+    return 0;
+  }
+  if (n.code == TTN_GETDISPINFOA || n.code == TTN_GETDISPINFOW) {
+    ShowCommandTip(n);
+    return 0;
+  }
+  return {};
+}
+
+// A label's tooltip: its whole text, only when the window cuts it.
+void MainFrame::ShowLabelTip(NMTTDISPINFOW& tip) {
+  const HWND control = reinterpret_cast<HWND>(tip.hdr.idFrom);
+  tipText_.clear();
+  for (int i = 0; i < kLabelCount; ++i)
+    if (labels_[static_cast<std::size_t>(i)].Handle() == control)
+      tipText_ = LabelTip(static_cast<LabelId>(i));
+  if (control == notice_.Handle()) tipText_ = notice_.WideText();
+  if (control == noticeLink_.Handle()) tipText_ = Widen(Shown(state_.Notice().folder));
+  tip.lpszText = tipText_.data();
+}
+
+// A toolbar button's tooltip, asked for in either character set.
+void MainFrame::ShowCommandTip(NMHDR& n) const {
+  const int i = static_cast<int>(n.idFrom) - kFirstCommandId;
+  if (i < 0 || i >= kCommandCount) return;
+  const char* text = state_.Tooltip(static_cast<CommandId>(i));
+  if (n.code == TTN_GETDISPINFOA) {
+    reinterpret_cast<NMTTDISPINFOA&>(n).lpszText = const_cast<char*>(text);
+    return;
+  }
+  auto& t = reinterpret_cast<NMTTDISPINFOW&>(n);
+  MultiByteToWideChar(CP_ACP, 0, text, -1, t.szText, static_cast<int>(std::size(t.szText)));
+  t.lpszText = t.szText;
+}
+
+// The grids and labels ask for their texts in UTF-16.
+MainFrame::Handled MainFrame::OnNotifyFormat() {
+  return NFR_UNICODE;
+}
+
+// Labels, group boxes and read-only fields on the window's face colour; the notice's link in the
+// links' blue, a notice of something not written in red.
+MainFrame::Handled MainFrame::OnControlColour(HDC dc, HWND control) {
+  if (control == noticeLink_.Handle()) SetTextColor(dc, RGB(0, 0, 204));
+  if (control == notice_.Handle() && state_.Notice().failed) SetTextColor(dc, RGB(192, 0, 0));
+  SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(COLOR_BTNFACE));
+}
+
+MainFrame::Handled MainFrame::OnSetCursor(HWND under, int hitTest) {
+  if (under == noticeLink_.Handle()) {
+    SetCursor(LoadCursor(nullptr, IDC_HAND));
+    return TRUE;
+  }
+  if (under == Handle() && hitTest == HTCLIENT) {
+    POINT pt;
+    GetCursorPos(&pt);
+    ScreenToClient(Handle(), &pt);
+    if (DividerAt(pt.y) >= 0) {
+      SetCursor(LoadCursor(nullptr, IDC_SIZENS));
+      return TRUE;
+    }
+  }
+  return {};
+}
+
+MainFrame::Handled MainFrame::OnLeftButtonDown(POINT at) {
+  drag_.Start(Handle(), DividerAt(at.y), at.y);
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnMouseMove(POINT at) {
+  drag_.MoveTo(at.y);
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnLeftButtonUp(POINT) {
+  drag_.Stop(true);
+  return 0;
+}
+
+MainFrame::Handled MainFrame::OnCaptureLost() {
+  drag_.Stop(false);
+  return 0;
 }
 
 }  // namespace rw::gui

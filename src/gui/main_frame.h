@@ -6,14 +6,18 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
+#include "gui/divider_drag.h"
 #include "gui/grid_view.h"
 #include "gui/win.h"
 #include "model/main_window.h"
 #include "shell/window_placement.h"
 
 namespace rw::gui {
+
+class DeferredMoves;
 
 class MainFrame : public WindowBase {
  public:
@@ -75,24 +79,55 @@ class MainFrame : public WindowBase {
   static constexpr int kGroupCount = 7;
 
  private:
-  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l) override;
+  Handled OnSize() override;
+  Handled OnMinMaxInfo(MINMAXINFO& mm) override;
+  Handled OnDpiChanged(int dpi, const RECT& suggested) override;
+  Handled OnClose() override;
+  Handled OnDestroy() override;
+  Handled OnTimer(UINT_PTR id) override;
+  Handled OnSysCommand(WPARAM command) override;
+  Handled OnCommand(int id, int code, HWND control) override;
+  Handled OnNotify(NMHDR& n) override;
+  Handled OnNotifyFormat() override;
+  Handled OnControlColour(HDC dc, HWND control) override;
+  Handled OnSetCursor(HWND under, int hitTest) override;
+  Handled OnLeftButtonDown(POINT at) override;
+  Handled OnMouseMove(POINT at) override;
+  Handled OnLeftButtonUp(POINT at) override;
+  Handled OnCaptureLost() override;
+  void ShowLabelTip(NMTTDISPINFOW& tip);
+  void ShowCommandTip(NMHDR& n) const;
+
   void CreateControls(HICON icon);
   void CreateToolBar();
   void OnChange(const WindowChange& c);
-  void Layout();
   void ApplyFonts();
   int DividerAt(int y) const;  // 0..2, or -1
-  void OnSize();
   TextEncoding Enc() const { return text_ ? *text_ : TextEncoding{}; }
   std::string Shown(const std::string& codePageText) const { return Enc().ToUtf8(codePageText); }
   void ShowNotice();
   void AddLabelTip(HWND label);
+
+  // Layout: the toolbar and status bar, the bands' heights, then each band's group boxes and
+  // what they hold.
+  void Layout();
+  struct Span {
+    int top, bottom;
+  };
+  Span PlaceBars(int clientHeight);  // the client rows left between the toolbar and the status bar
   // Minimum and preferred heights of the four bands at the current DPI and fonts.
   struct Bands {
     std::array<int, 4> min{}, preferred{};
   };
   Bands BandHeights() const;
+  std::array<int, 4> ShareHeight(int room) const;
   int ChromeHeight() const;  // toolbar, status bar and dividers
+  void PlaceInfoBand(DeferredMoves& moves, int y, int cw);
+  void PlaceLines(DeferredMoves& moves, std::initializer_list<HWND> lines, int groupX, int groupY,
+                  int groupW) const;
+  void PlaceFramed(DeferredMoves& moves, int group, GridId grid, int x, int y, int w, int h) const;
+  int EndOfBand(int band, int y);  // records the divider under the band; the next band's top
+
   MainWindowState& state_;
   Handlers handlers_;
   Dpi dpi_;
@@ -115,8 +150,7 @@ class MainFrame : public WindowBase {
   std::array<int, 4> moved_{};
   std::array<int, 4> height_{};    // the bands' heights as laid out
   std::array<int, 3> dividerY_{};  // client y of each divider's top
-  int dragging_ = -1;
-  int dragLastY_ = 0;
+  DividerDrag drag_{[this](int i) { return DividerY(i); }, [this](int i, int dy) { DragDivider(i, dy); }};
 };
 
 }  // namespace rw::gui

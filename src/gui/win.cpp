@@ -27,7 +27,53 @@ bool WindowBase::CreateWin(const char* className, const std::string& caption, DW
 }
 
 LRESULT WindowBase::OnMessage(UINT msg, WPARAM w, LPARAM l) {
-  return Default(msg, w, l);
+  const Handled result = Route(msg, w, l);
+  return result ? *result : Default(msg, w, l);
+}
+
+WindowBase::Handled WindowBase::Route(UINT msg, WPARAM w, LPARAM l) {
+  const POINT at{static_cast<short>(LOWORD(l)), static_cast<short>(HIWORD(l))};
+  switch (msg) {
+    case WM_SIZE:
+      return OnSize();
+    case WM_GETMINMAXINFO:
+      return OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(l));
+    case WM_DPICHANGED:
+      return OnDpiChanged(LOWORD(w), *reinterpret_cast<const RECT*>(l));
+    case WM_CLOSE:
+      return OnClose();
+    case WM_DESTROY:
+      return OnDestroy();
+    case WM_TIMER:
+      return OnTimer(w);
+    case WM_SYSCOMMAND:
+      return OnSysCommand(w);
+    case WM_COMMAND:
+      return OnCommand(LOWORD(w), HIWORD(w), reinterpret_cast<HWND>(l));
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<NMHDR*>(l));
+    case WM_NOTIFYFORMAT:
+      return OnNotifyFormat();
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return OnControlColour(reinterpret_cast<HDC>(w), reinterpret_cast<HWND>(l));
+    case WM_DRAWITEM:
+      return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(l));
+    case WM_VKEYTOITEM:
+      return OnListKey(LOWORD(w), reinterpret_cast<HWND>(l));
+    case WM_SETCURSOR:
+      return OnSetCursor(reinterpret_cast<HWND>(w), LOWORD(l));
+    case WM_LBUTTONDOWN:
+      return OnLeftButtonDown(at);
+    case WM_MOUSEMOVE:
+      return OnMouseMove(at);
+    case WM_LBUTTONUP:
+      return OnLeftButtonUp(at);
+    case WM_CAPTURECHANGED:
+      return OnCaptureLost();
+    default:
+      return {};
+  }
 }
 
 LRESULT CALLBACK WindowBase::Proc(HWND h, UINT msg, WPARAM w, LPARAM l) {

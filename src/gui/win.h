@@ -12,6 +12,7 @@
 // windows.h first: the common controls' header needs its types.
 #include <commctrl.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -276,12 +277,17 @@ class ListView : public Control {
   void Redraw() const { InvalidateRect(h_, nullptr, TRUE); }
 };
 
-// A top-level or child window of our own class whose procedure hands each message to the
-// object's OnMessage. The object outlives its window (it owns it).
 // Where a window stands when not minimised or maximised, and whether it is maximised: what is
 // stored to bring it back there at the next start.
 WindowPlacement PlacementOf(HWND window);
 
+// A top-level or child window of our own class whose procedure hands each message to the
+// object's OnMessage. The object outlives its window (it owns it).
+//
+// OnMessage routes the messages our windows handle to one small handler each. A handler returns
+// the message's result when it handled the message, or nothing to leave the message to the
+// default procedure (what every handler here does). A window that needs a message of its own
+// overrides OnMessage and hands the rest to its base.
 class WindowBase {
  public:
   WindowBase() = default;
@@ -292,6 +298,8 @@ class WindowBase {
   HWND Handle() const { return window_.get(); }
 
  protected:
+  using Handled = std::optional<LRESULT>;
+
   // Registers the class once per name and creates the window with `this` as its object.
   bool CreateWin(const char* className, const std::string& caption, DWORD style, DWORD exStyle, int x, int y,
                  int w, int h, HWND owner, HICON icon = nullptr);
@@ -299,8 +307,31 @@ class WindowBase {
   LRESULT Default(UINT msg, WPARAM w, LPARAM l) { return DefWindowProcA(window_.get(), msg, w, l); }
   void DestroyWin() { window_.Reset(); }
 
+  // The window's life and size.
+  virtual Handled OnSize() { return {}; }
+  virtual Handled OnMinMaxInfo(MINMAXINFO&) { return {}; }
+  virtual Handled OnDpiChanged(int /*dpi*/, const RECT& /*suggested*/) { return {}; }
+  virtual Handled OnClose() { return {}; }
+  virtual Handled OnDestroy() { return {}; }
+  virtual Handled OnTimer(UINT_PTR /*id*/) { return {}; }
+  virtual Handled OnSysCommand(WPARAM /*command*/) { return {}; }
+  // What the child controls report and ask.
+  virtual Handled OnCommand(int /*id*/, int /*code*/, HWND /*control*/) { return {}; }
+  virtual Handled OnNotify(NMHDR&) { return {}; }
+  virtual Handled OnNotifyFormat() { return {}; }
+  virtual Handled OnControlColour(HDC, HWND /*control*/) { return {}; }
+  virtual Handled OnDrawItem(const DRAWITEMSTRUCT&) { return {}; }
+  virtual Handled OnListKey(int /*key*/, HWND /*list*/) { return {}; }
+  // The mouse over the window's own face (client coordinates).
+  virtual Handled OnSetCursor(HWND /*under*/, int /*hitTest*/) { return {}; }
+  virtual Handled OnLeftButtonDown(POINT) { return {}; }
+  virtual Handled OnMouseMove(POINT) { return {}; }
+  virtual Handled OnLeftButtonUp(POINT) { return {}; }
+  virtual Handled OnCaptureLost() { return {}; }
+
  private:
   static LRESULT CALLBACK Proc(HWND h, UINT msg, WPARAM w, LPARAM l);
+  Handled Route(UINT msg, WPARAM w, LPARAM l);
   UniqueWindow window_;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/paths.h"
@@ -99,6 +100,125 @@ class DemoLocale : public ILocale {
   }
 };
 
+// Takes the pictures, in the order a user meets the windows; a picture that could not be saved
+// is said and the others are still taken.
+class Shots {
+ public:
+  Shots(GuiApp& app, Demo& demo, IShell& shell, std::string out, std::string temp)
+      : app_(app), demo_(demo), shell_(shell), out_(std::move(out)), temp_(std::move(temp)) {}
+
+  // "Please wait", as at a start with the game running.
+  void PleaseWait() {
+    app_.PleaseWait().ShowNow();
+    Pump(400);
+    Save(app_.PleaseWait().Handle(), "please-wait.bmp");
+    app_.PleaseWait().Hide();
+  }
+
+  // A whole game, one event per tick; halfway, the statistics as they are refreshed during it.
+  // False when the game did not end.
+  bool PlayGame() {
+    const std::size_t bound = demo_.Simulator().Game().script.size() + 10;
+    bool liveTaken = false;
+    for (std::size_t i = 0;
+         i < bound && (app_.Core().GameEndsHandled() == 0 || demo_.Opponent().GameEndsHandled() == 0); ++i) {
+      app_.Tick();
+      Pump(5);
+      if (!liveTaken && app_.Core().LiveRefreshes() >= 3 && app_.Core().GameEndsHandled() == 0) {
+        Pump(400);
+        Save(Main(), "live-statistics.bmp");
+        liveTaken = true;
+      }
+    }
+    if (app_.Core().GameEndsHandled() == 0) {
+      std::fprintf(stderr, "the game did not end\n");
+      return false;
+    }
+    return true;
+  }
+
+  // After the game: the window, its notice, maximised, and after a divider drag.
+  void MainWindow() {
+    Pump(500);
+    Save(Main(), "main-window.bmp");
+    // The notice of the game's end, in the "Stat and Log" group.
+    ok_ &= SaveArea(app_.Frame().GroupRect(2), JoinSystemPath(out_, "game-over-notice.bmp"));
+
+    // Maximised: the tables take the room.
+    ShowWindow(Main(), SW_MAXIMIZE);
+    Pump(600);
+    Save(Main(), "main-window-maximized.bmp");
+    ShowWindow(Main(), SW_RESTORE);
+    Pump(400);
+
+    // A divider dragged by the mouse, down and back up part of the way: nothing of the old frames
+    // may stay on the window.
+    const int x = 300, y = app_.Frame().DividerY(1) + 2;
+    PostMessageA(Main(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    for (int dy = 0; dy <= 120; dy += 8) PostMessageA(Main(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
+    for (int dy = 120; dy >= 50; dy -= 10) PostMessageA(Main(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
+    PostMessageA(Main(), WM_LBUTTONUP, 0, MAKELPARAM(x, y + 50));
+    Pump(600);
+    Save(Main(), "main-window-divider-drag.bmp");
+  }
+
+  // The log check of both players' logs, then of the opponent's log with one changed goal count
+  // under its own name in another folder. False when that copy could not be made.
+  bool LogCheck() {
+    LogCheckWindow& check = app_.LogCheck();
+    check.ShowModeless(Main());
+    check.CheckButton().Click();
+    // The end of the report: the totals under the verdict line.
+    check.Report().Send(LB_SETTOPINDEX, static_cast<WPARAM>(check.ReportLines().size()));
+    Pump(400);
+    Save(check.Handle(), "log-check.bmp");
+
+    const std::string opp = demo_.PlayerLog(demo_.Opponent());
+    const std::string tamperedFolder = temp_ + "Rinkwarden screenshots\\tampered";
+    CreateDirectoryA(tamperedFolder.c_str(), nullptr);
+    const std::string tampered = JoinSystemPath(tamperedFolder, FileNameOf(opp));
+    if (Status st = Demo::TamperedCopy(opp, tampered, 1, 4, 1, "9"); !st) {
+      std::fprintf(stderr, "tamper: %s\n", st.error().Describe().c_str());
+      return false;
+    }
+    app_.Core().LogCheck().ChooseOpponent(tampered);
+    check.Sync();
+    check.CheckButton().Click();
+    // The check itself scrolls to the first cheat and shows its records.
+    Pump(400);
+    Save(check.Handle(), "log-check-tampered.bmp");
+    check.Close();
+    return true;
+  }
+
+  void Settings() {
+    app_.Settings().ShowModeless(Main());
+    Pump(400);
+    Save(app_.Settings().Handle(), "settings.bmp");
+    app_.Settings().CancelButton().Click();
+  }
+
+  void Help() {
+    HelpWindow help;
+    if (!help.Create(Main(), shell_, app_.Icon())) return;
+    ShowWindow(help.Handle(), SW_SHOW);
+    Pump(400);
+    Save(help.Handle(), "help.bmp");
+  }
+
+  bool AllSaved() const { return ok_; }
+
+ private:
+  HWND Main() const { return app_.Frame().Handle(); }
+  void Save(HWND window, const char* name) { ok_ &= SaveWindow(window, JoinSystemPath(out_, name)); }
+
+  GuiApp& app_;
+  Demo& demo_;
+  IShell& shell_;
+  const std::string out_, temp_;
+  bool ok_ = true;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +226,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: rinkwarden-screenshots FOLDER\n");
     return 2;
   }
-  const std::string out = argv[1];
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
   InitCommonControlsEx(&icc);
 
@@ -125,95 +244,13 @@ int main(int argc, char** argv) {
   GuiApp app(d.Env(dialogs));
   if (!app.Start(SW_SHOWNORMAL, 3'600'000)) return 1;
   d.Attach(app);
-  HWND main = app.Frame().Handle();
-  bool ok = true;
 
-  // "Please wait", as at a start with the game running.
-  app.PleaseWait().ShowNow();
-  Pump(400);
-  ok &= SaveWindow(app.PleaseWait().Handle(), JoinSystemPath(out, "please-wait.bmp"));
-  app.PleaseWait().Hide();
-
-  // A whole game, one event per tick; halfway, the statistics as they are refreshed during it.
-  const std::size_t bound = d.Simulator().Game().script.size() + 10;
-  bool liveTaken = false;
-  for (std::size_t i = 0;
-       i < bound && (app.Core().GameEndsHandled() == 0 || d.Opponent().GameEndsHandled() == 0); ++i) {
-    app.Tick();
-    Pump(5);
-    if (!liveTaken && app.Core().LiveRefreshes() >= 3 && app.Core().GameEndsHandled() == 0) {
-      Pump(400);
-      ok &= SaveWindow(main, JoinSystemPath(out, "live-statistics.bmp"));
-      liveTaken = true;
-    }
-  }
-  if (app.Core().GameEndsHandled() == 0) {
-    std::fprintf(stderr, "the game did not end\n");
-    return 1;
-  }
-  Pump(500);
-  ok &= SaveWindow(main, JoinSystemPath(out, "main-window.bmp"));
-  // The notice of the game's end, in the "Stat and Log" group.
-  {
-    RECT r = app.Frame().GroupRect(2);
-    ok &= SaveArea(r, JoinSystemPath(out, "game-over-notice.bmp"));
-  }
-
-  // Maximised: the tables take the room.
-  ShowWindow(main, SW_MAXIMIZE);
-  Pump(600);
-  ok &= SaveWindow(main, JoinSystemPath(out, "main-window-maximized.bmp"));
-  ShowWindow(main, SW_RESTORE);
-  Pump(400);
-
-  // A divider dragged by the mouse, down and back up part of the way: nothing of the old frames
-  // may stay on the window.
-  {
-    const int x = 300, y = app.Frame().DividerY(1) + 2;
-    PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    for (int dy = 0; dy <= 120; dy += 8) PostMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
-    for (int dy = 120; dy >= 50; dy -= 10)
-      PostMessageA(main, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
-    PostMessageA(main, WM_LBUTTONUP, 0, MAKELPARAM(x, y + 50));
-    Pump(600);
-    ok &= SaveWindow(main, JoinSystemPath(out, "main-window-divider-drag.bmp"));
-  }
-
-  LogCheckWindow& check = app.LogCheck();
-  check.ShowModeless(main);
-  check.CheckButton().Click();
-  // The end of the report: the totals under the verdict line.
-  check.Report().Send(LB_SETTOPINDEX, static_cast<WPARAM>(check.ReportLines().size()));
-  Pump(400);
-  ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check.bmp"));
-
-  // The opponent's log with one changed goal count, under its own name in another folder.
-  const std::string opp = d.PlayerLog(d.Opponent());
-  const std::string tamperedFolder = std::string(temp) + "Rinkwarden screenshots\\tampered";
-  CreateDirectoryA(tamperedFolder.c_str(), nullptr);
-  const std::string tampered = JoinSystemPath(tamperedFolder, FileNameOf(opp));
-  if (Status st = Demo::TamperedCopy(opp, tampered, 1, 4, 1, "9"); !st) {
-    std::fprintf(stderr, "tamper: %s\n", st.error().Describe().c_str());
-    return 1;
-  }
-  app.Core().LogCheck().ChooseOpponent(tampered);
-  check.Sync();
-  check.CheckButton().Click();
-  // The check itself scrolls to the first cheat and shows its records.
-  Pump(400);
-  ok &= SaveWindow(check.Handle(), JoinSystemPath(out, "log-check-tampered.bmp"));
-  check.Close();
-
-  app.Settings().ShowModeless(main);
-  Pump(400);
-  ok &= SaveWindow(app.Settings().Handle(), JoinSystemPath(out, "settings.bmp"));
-  app.Settings().CancelButton().Click();
-
-  HelpWindow help;
-  if (help.Create(main, shell, app.Icon())) {
-    ShowWindow(help.Handle(), SW_SHOW);
-    Pump(400);
-    ok &= SaveWindow(help.Handle(), JoinSystemPath(out, "help.bmp"));
-  }
-  return ok ? 0 : 1;
+  Shots shots(app, d, shell, argv[1], temp);
+  shots.PleaseWait();
+  if (!shots.PlayGame()) return 1;
+  shots.MainWindow();
+  if (!shots.LogCheck()) return 1;
+  shots.Settings();
+  shots.Help();
+  return shots.AllSaved() ? 0 : 1;
 }
