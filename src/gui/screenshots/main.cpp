@@ -155,8 +155,10 @@ class Shots {
     // may stay on the window.
     const int x = 300, y = app_.Frame().DividerY(1) + 2;
     PostMessageA(Main(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    for (int dy = 0; dy <= 120; dy += 8) PostMessageA(Main(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
-    for (int dy = 120; dy >= 50; dy -= 10) PostMessageA(Main(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
+    for (int dy = 0; dy <= 120; dy += 8)
+      PostMessageA(Main(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
+    for (int dy = 120; dy >= 50; dy -= 10)
+      PostMessageA(Main(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, y + dy));
     PostMessageA(Main(), WM_LBUTTONUP, 0, MAKELPARAM(x, y + 50));
     Pump(600);
     Save(Main(), "main-window-divider-drag.bmp");
