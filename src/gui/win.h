@@ -21,82 +21,53 @@
 
 namespace rw::gui {
 
-// Owns a window and destroys it with the owner.
-class UniqueWindow {
+// Owns a handle and frees it with `Free` when it is replaced and at the end.
+template <class T, void (*Free)(T)>
+class UniqueHandle {
  public:
-  UniqueWindow() = default;
-  explicit UniqueWindow(HWND h) : h_(h) {}
-  ~UniqueWindow() { Reset(); }
-  UniqueWindow(UniqueWindow&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  UniqueWindow& operator=(UniqueWindow&& o) noexcept {
+  UniqueHandle() = default;
+  explicit UniqueHandle(T h) : h_(h) {}
+  ~UniqueHandle() { Reset(); }
+  UniqueHandle(UniqueHandle&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
+  UniqueHandle& operator=(UniqueHandle&& o) noexcept {
     if (this != &o) {
       Reset();
       h_ = std::exchange(o.h_, nullptr);
     }
     return *this;
   }
-  UniqueWindow(const UniqueWindow&) = delete;
-  UniqueWindow& operator=(const UniqueWindow&) = delete;
-
-  HWND get() const { return h_; }
-  HWND release() { return std::exchange(h_, nullptr); }
-  void Reset(HWND h = nullptr) {
-    if (h_ && IsWindow(h_)) DestroyWindow(h_);
-    h_ = h;
-  }
-
- private:
-  HWND h_ = nullptr;
-};
-
-// Owns a GDI object (font, bitmap, brush).
-template <class T>
-class UniqueGdi {
- public:
-  UniqueGdi() = default;
-  explicit UniqueGdi(T h) : h_(h) {}
-  ~UniqueGdi() { Reset(); }
-  UniqueGdi(UniqueGdi&& o) noexcept : h_(std::exchange(o.h_, nullptr)) {}
-  UniqueGdi& operator=(UniqueGdi&& o) noexcept {
-    if (this != &o) {
-      Reset();
-      h_ = std::exchange(o.h_, nullptr);
-    }
-    return *this;
-  }
-  UniqueGdi(const UniqueGdi&) = delete;
-  UniqueGdi& operator=(const UniqueGdi&) = delete;
+  UniqueHandle(const UniqueHandle&) = delete;
+  UniqueHandle& operator=(const UniqueHandle&) = delete;
 
   T get() const { return h_; }
+  T release() { return std::exchange(h_, nullptr); }
   void Reset(T h = nullptr) {
-    if (h_) DeleteObject(h_);
+    if (h_) Free(h_);
     h_ = h;
   }
 
  private:
   T h_ = nullptr;
 };
+
+// A window may be gone already (destroyed with its parent).
+inline void DestroyLiveWindow(HWND h) {
+  if (IsWindow(h)) DestroyWindow(h);
+}
+template <class T>
+void DeleteGdiObject(T h) {
+  DeleteObject(h);
+}
+inline void DestroyAccelerators(HACCEL h) {
+  DestroyAcceleratorTable(h);
+}
+
+// A window, a GDI object (font, bitmap, brush) and an accelerator table.
+using UniqueWindow = UniqueHandle<HWND, &DestroyLiveWindow>;
+template <class T>
+using UniqueGdi = UniqueHandle<T, &DeleteGdiObject<T>>;
 using UniqueFont = UniqueGdi<HFONT>;
-
-// Owns an accelerator table.
-class UniqueAccel {
- public:
-  UniqueAccel() = default;
-  explicit UniqueAccel(HACCEL h) : h_(h) {}
-  ~UniqueAccel() {
-    if (h_) DestroyAcceleratorTable(h_);
-  }
-  UniqueAccel(const UniqueAccel&) = delete;
-  UniqueAccel& operator=(const UniqueAccel&) = delete;
-  HACCEL get() const { return h_; }
-  void Reset(HACCEL h) {
-    if (h_) DestroyAcceleratorTable(h_);
-    h_ = h;
-  }
-
- private:
-  HACCEL h_ = nullptr;
-};
+using UniqueAccel = UniqueHandle<HACCEL, &DestroyAccelerators>;
 
 // The window text as ANSI bytes.
 inline std::string WindowTextOf(HWND h) {
