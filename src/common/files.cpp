@@ -225,6 +225,38 @@ Result<bool> WriteNewFileAtomic(const std::string& systemPath, ByteSpan data) {
   return true;
 }
 
+namespace {
+
+Status WriteInPlace(const std::string& systemPath, ByteSpan data, const char* mode) {
+  const fs::path target = NativePath(systemPath);
+  std::FILE* f = OpenNativeFile(target, mode);
+  if (!f) {
+    return MakeError(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". " + std::strerror(errno));
+  }
+  // The data is whole already: one write, not one per stream buffer.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const bool wrote = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  const int writeErr = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote || !closed) {
+    const int err = wrote ? errno : writeErr;
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    return MakeError(ErrorCode::Io, "Cannot write file \"" + systemPath + "\". " + std::strerror(err));
+  }
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status WriteFileIntoStaging(const std::string& systemPath, ByteSpan data) {
+  return WriteInPlace(systemPath, data, "wb");
+}
+
+Status AppendToStagingFile(const std::string& systemPath, ByteSpan data) {
+  return WriteInPlace(systemPath, data, "ab");
+}
+
 std::string NumberedFileName(std::string_view name, int n) {
   const auto dot = name.rfind('.');
   const std::size_t stem = dot == std::string_view::npos || dot == 0 ? name.size() : dot;

@@ -27,6 +27,13 @@ Status WriteFileAtomic(const std::string& systemPath, ByteSpan data);
 // true when written, false when the name is taken (nothing written, nothing replaced).
 Result<bool> WriteNewFileAtomic(const std::string& systemPath, ByteSpan data);
 
+// Writes `data` as the file at `systemPath` in place. Not atomic and no sweep of the folder: for a folder of
+// ours that is written whole and then put in place as one step (a report's staging folder), where a temporary
+// file per file and a look at the folder per write would cost more than the writing (thousands of files).
+Status WriteFileIntoStaging(const std::string& systemPath, ByteSpan data);
+// The same, adding `data` at the end of such a file (made when it is not there).
+Status AppendToStagingFile(const std::string& systemPath, ByteSpan data);
+
 // The n-th name (n >= 2) for a file whose name is taken: "-n" before the extension
 // ("Me__AAA-BBB__05_03_07__21_14_33.log" -> "Me__AAA-BBB__05_03_07__21_14_33-2.log").
 std::string NumberedFileName(std::string_view name, int n);

@@ -78,7 +78,9 @@ Status ReadLogQuietly(const std::string& path, TLogHeader& header, LogTableSet& 
   return EnCoding(LogCaller::LogCheckWindow, path, t, header, nullptr, ui);
 }
 
-PairingEntry ReadPairingEntry(const LogFolderEntry& entry) {
+PairingEntry ReadPairingEntry(
+    const LogFolderEntry& entry,
+    const std::function<void(const PairingEntry&, const LogTableSet&)>& withTables) {
   PairingEntry e;
   e.path = entry.path;
   if (!entry.usable) {
@@ -88,6 +90,7 @@ PairingEntry ReadPairingEntry(const LogFolderEntry& entry) {
   LogTableSet tables;
   e.load = ReadLogQuietly(entry.path, e.header, tables);
   if (e.Readable() && !e.Damaged()) e.content = ContentFingerprint(tables);
+  if (withTables && e.Readable()) withTables(e, tables);
   return e;
 }
 

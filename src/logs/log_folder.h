@@ -4,6 +4,7 @@
 // listed with its reason and the others are still read.
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,8 +43,12 @@ Result<std::vector<LogFolderEntry>> ListLogFolder(const std::string& folder);
 Status ReadLogQuietly(const std::string& path, TLogHeader& header, LogTableSet& tables);
 
 // Reads an entry for pairing: what pairing needs and nothing more. An entry that is not a file
-// to read comes back unreadable with its reason.
-PairingEntry ReadPairingEntry(const LogFolderEntry& entry);
+// to read comes back unreadable with its reason. `withTables`, when given, sees the tables of a
+// readable log (damaged ones as far as they loaded) before they are let go, so a caller that
+// needs more of each log than pairing does reads it once.
+PairingEntry ReadPairingEntry(
+    const LogFolderEntry& entry,
+    const std::function<void(const PairingEntry&, const LogTableSet&)>& withTables = nullptr);
 
 // A pair's check: both logs read again, into the caller's tables, and compared. The result's
 // differences point into those tables: they must outlive its use.

@@ -1,6 +1,7 @@
 #include "logs/season.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -15,12 +16,21 @@
 namespace rw {
 namespace {
 
-int ColumnOf(const TCellTable& t, std::string_view title) {
-  for (std::int32_t c = 0; c < t.ColCount(); ++c) {
-    if (t.CellView(c, 0) == title) return c;
+// A table's column titles (its first row), read once and then looked up by text.
+class Titles {
+ public:
+  explicit Titles(const TCellTable& t) {
+    for (std::int32_t c = 0; c < t.ColCount(); ++c) titles_.push_back(t.CellView(c, 0));
   }
-  return -1;
-}
+  int Of(std::string_view title) const {
+    const auto it = std::find(titles_.begin(), titles_.end(), title);
+    return it == titles_.end() ? -1 : static_cast<int>(it - titles_.begin());
+  }
+  std::string_view operator[](std::size_t c) const { return titles_[c]; }
+
+ private:
+  std::vector<std::string_view> titles_;
+};
 
 bool ParseInt(std::string_view text, int& value) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -49,19 +59,19 @@ std::string Cell(const TCellTable& t, int col, std::int32_t row) {
   return col < 0 ? std::string() : std::string(t.CellView(col, row));
 }
 
-TeamLine ReadTeamLine(const TCellTable& t, std::int32_t row) {
+TeamLine ReadTeamLine(const TCellTable& t, const Titles& titles, std::int32_t row) {
   TeamLine line;
   if (row >= t.RowCount()) return line;
-  line.team = Cell(t, ColumnOf(t, "Team"), row);
-  const int goal = ColumnOf(t, "Goal");
+  line.team = Cell(t, titles.Of("Team"), row);
+  const int goal = titles.Of("Goal");
   line.known = goal >= 0 && ParseInt(t.CellView(goal, row), line.goals) && !line.team.empty();
-  line.shots = IntOr0(Cell(t, ColumnOf(t, "Shot"), row));
+  line.shots = IntOr0(Cell(t, titles.Of("Shot"), row));
   for (const char* p : {"GP1", "GP2", "GP3", "GOT"}) {
-    const int c = ColumnOf(t, p);
+    const int c = titles.Of(p);
     if (c >= 0) line.goalsByPeriod.push_back(IntOr0(t.CellView(c, row)));
   }
   for (std::int32_t c = 1; c < t.ColCount(); ++c)
-    line.stats.emplace_back(t.CellView(c, 0), t.CellView(c, row));
+    line.stats.emplace_back(titles[static_cast<std::size_t>(c)], t.CellView(c, row));
   return line;
 }
 
@@ -126,48 +136,79 @@ const char* LeaderCategoryName(LeaderCategory c) {
   return "";
 }
 
-GameSheet ReadGameSheet(const LogTableSet& tables) {
-  GameSheet sheet;
-  const TCellTable& stats = tables[2];
-  sheet.home = ReadTeamLine(stats, 1);
-  sheet.away = ReadTeamLine(stats, 2);
+namespace {
 
-  const TCellTable& p = tables[1];
-  const int name = ColumnOf(p, "Player Name"), team = ColumnOf(p, "Team"), pos = ColumnOf(p, "Pos"),
-            time = ColumnOf(p, "Time"), goal = ColumnOf(p, "Goal"), asst = ColumnOf(p, "Asst"),
-            pims = ColumnOf(p, "PIMS"), pm = ColumnOf(p, "+/-"), ga = ColumnOf(p, "PPG/GA"),
-            shots = ColumnOf(p, "Shoot/SA"), hits = ColumnOf(p, "Hits");
-  for (std::int32_t r = 1; name >= 0 && r < p.RowCount(); ++r) {
-    PlayerLine l;
-    l.name = Cell(p, name, r);
-    if (l.name.empty()) continue;
-    l.team = Cell(p, team, r);
-    const std::string position = Cell(p, pos, r);
-    l.goalie = position == "Goalie" || position == "G";
-    l.seconds = std::max(0, ClockSeconds(Cell(p, time, r)));
-    l.assists = IntOr0(Cell(p, asst, r));
-    l.pim = IntOr0(Cell(p, pims, r));
-    if (l.goalie) {
-      l.goalsAgainst = IntOr0(Cell(p, ga, r));
-      l.shotsAgainst = IntOr0(Cell(p, shots, r));
-    } else {
-      l.goals = IntOr0(Cell(p, goal, r));
-      l.plusMinus = IntOr0(Cell(p, pm, r));
-      l.shots = IntOr0(Cell(p, shots, r));
-      l.hits = IntOr0(Cell(p, hits, r));
+// Visits the rows below a table's titles that hold a cell in any of the chosen columns, in
+// order, with those columns' texts (empty where a row has none or a column is missing): one
+// pass over the stored cells instead of a look-up per cell.
+template <std::size_t N, typename F>
+void ForEachRow(const TCellTable& t, const std::array<int, N>& columns, F&& f) {
+  std::array<std::string_view, N> cells{};
+  std::int32_t current = -1;
+  bool any = false;
+  auto flush = [&] {
+    if (any) f(cells);
+    cells = {};
+    any = false;
+  };
+  t.ForEachCell([&](std::int32_t col, std::int32_t row, std::string_view text) {
+    if (row == 0 || row >= t.RowCount()) return;
+    if (row != current) {
+      flush();
+      current = row;
     }
-    sheet.players.push_back(std::move(l));
-  }
+    for (std::size_t i = 0; i < N; ++i) {
+      if (columns[i] == col) {
+        cells[i] = text;
+        any = true;
+      }
+    }
+  });
+  flush();
+}
 
-  const TCellTable& s = tables[3];
-  const int period = ColumnOf(s, "Period"), at = ColumnOf(s, "Time"), kind = ColumnOf(s, "Goal/Penalty"),
-            who = ColumnOf(s, "Team"), player = ColumnOf(s, "Player Name"), note = ColumnOf(s, "Note");
+std::vector<PlayerLine> ReadPlayerLines(const TCellTable& p) {
+  const Titles t(p);
+  enum { kName, kTeam, kPos, kTime, kGoal, kAsst, kPims, kPm, kGa, kShots, kHits };
+  const std::array<int, 11> columns = {t.Of("Player Name"), t.Of("Team"),     t.Of("Pos"),  t.Of("Time"),
+                                       t.Of("Goal"),        t.Of("Asst"),     t.Of("PIMS"), t.Of("+/-"),
+                                       t.Of("PPG/GA"),      t.Of("Shoot/SA"), t.Of("Hits")};
+  std::vector<PlayerLine> lines;
+  ForEachRow(p, columns, [&](const std::array<std::string_view, 11>& c) {
+    if (c[kName].empty()) return;
+    PlayerLine l;
+    l.name = c[kName];
+    l.team = c[kTeam];
+    l.goalie = c[kPos] == "Goalie" || c[kPos] == "G";
+    l.seconds = std::max(0, ClockSeconds(c[kTime]));
+    l.assists = IntOr0(c[kAsst]);
+    l.pim = IntOr0(c[kPims]);
+    if (l.goalie) {
+      l.goalsAgainst = IntOr0(c[kGa]);
+      l.shotsAgainst = IntOr0(c[kShots]);
+    } else {
+      l.goals = IntOr0(c[kGoal]);
+      l.plusMinus = IntOr0(c[kPm]);
+      l.shots = IntOr0(c[kShots]);
+      l.hits = IntOr0(c[kHits]);
+    }
+    lines.push_back(std::move(l));
+  });
+  return lines;
+}
+
+// The summary's goals and penalties with the running score; sets how the game ended as far as
+// the summary tells (a shootout, or a period named overtime).
+void ReadEvents(const TCellTable& s, GameSheet& sheet, bool& overtime) {
+  const Titles t(s);
+  if (t.Of("Period") < 0) return;
+  const std::array<int, 6> columns = {t.Of("Period"), t.Of("Time"),        t.Of("Goal/Penalty"),
+                                      t.Of("Team"),   t.Of("Player Name"), t.Of("Note")};
   int score[2] = {0, 0};
-  bool overtime = false;
-  for (std::int32_t r = 1; period >= 0 && r < s.RowCount(); ++r) {
-    GameEvent e{Cell(s, period, r), Cell(s, at, r),     Cell(s, kind, r),
-                Cell(s, who, r),    Cell(s, player, r), Cell(s, note, r)};
-    if (e.period.empty() && e.kind.empty()) continue;
+  ForEachRow(s, columns, [&](const std::array<std::string_view, 6>& c) {
+    GameEvent e{std::string(c[0]), std::string(c[1]), std::string(c[2]),
+                std::string(c[3]), std::string(c[4]), std::string(c[5])};
+    if (e.period.empty() && e.kind.empty()) return;
     const bool shootout = e.period == "Shootout";
     if (e.period.size() > 2 && e.period.substr(e.period.size() - 2) == "OT") overtime = true;
     e.goal = IsGoalKind(e.kind);
@@ -181,7 +222,20 @@ GameSheet ReadGameSheet(const LogTableSet& tables) {
     e.clockSeconds = shootout ? -1 : GameClock(e.period, e.time);
     if (shootout) sheet.end = GameEnd::Shootout;
     sheet.events.push_back(std::move(e));
-  }
+  });
+}
+
+}  // namespace
+
+GameSheet ReadGameSheet(const LogTableSet& tables) {
+  GameSheet sheet;
+  const TCellTable& stats = tables[2];
+  const Titles teamTitles(stats);
+  sheet.home = ReadTeamLine(stats, teamTitles, 1);
+  sheet.away = ReadTeamLine(stats, teamTitles, 2);
+  sheet.players = ReadPlayerLines(tables[1]);
+  bool overtime = false;
+  ReadEvents(tables[3], sheet, overtime);
   if (sheet.end != GameEnd::Shootout &&
       (overtime || (sheet.home.goalsByPeriod.size() > 3 &&
                     sheet.home.goalsByPeriod[3] + sheet.away.goalsByPeriod[3] > 0)))
@@ -258,7 +312,8 @@ class SeasonBuilder {
  public:
   SeasonBuilder(const SeasonOptions& o, Season& s) : o_(o), s_(s) {}
 
-  void AddGame(SeasonGame g, const GameSheet& sheet, const LogCheckResult* check) {
+  // What a game's sheet says of it: its teams, lines, score and end, and its page's name.
+  static void Settle(SeasonGame& g, const GameSheet& sheet) {
     g.home = sheet.home.team.empty() ? g.home : sheet.home.team;
     g.away = sheet.away.team.empty() ? g.away : sheet.away.team;
     g.homeLine = sheet.home;
@@ -273,8 +328,12 @@ class SeasonBuilder {
         ++(sheet.shootoutHome > sheet.shootoutAway ? g.homeGoals : g.awayGoals);
       g.decided = g.homeGoals != g.awayGoals;
     }
-    g.counted = g.decided && (g.evidence == GameEvidence::Verified || o_.countAll);
     g.page = GamePageName(g.logs.front());
+  }
+
+  void AddGame(SeasonGame g, const GameSheet& sheet, const LogCheckResult* check) {
+    Settle(g, sheet);
+    g.counted = g.decided && (g.evidence == GameEvidence::Verified || o_.countAll);
     if (g.counted) Count(g, sheet);
     if (o_.keepLines) g.players = sheet.players;
     if (o_.onGame) o_.onGame(g, sheet, check);
@@ -343,6 +402,180 @@ void Tell(const SeasonOptions& o, const char* stage, std::size_t done, std::size
   if (o.progress) o.progress(stage, done, total);
 }
 
+// A game's record as far as its logs and their order say; the builder fills in the rest.
+SeasonGame GameOf(const std::vector<PairingEntry>& logs,
+                  const std::vector<std::vector<std::string>>& copiesOf,
+                  std::initializer_list<std::size_t> members) {
+  SeasonGame g;
+  const TLogHeader& h = logs[*members.begin()].header;
+  g.home = h.HomeAbbr;
+  g.away = h.AwayAbbr;
+  g.gameEndAt = h.GameEndAt;
+  for (const std::size_t m : members) {
+    g.logs.push_back(logs[m].path);
+    g.users.push_back(logs[m].header.User);
+    for (const auto& c : copiesOf[m]) g.copies.push_back(c);
+  }
+  return g;
+}
+
+// The evidence of a checked pair.
+void JudgePair(const LogCheckResult& r, SeasonGame& g) {
+  if (r.cheats > 0) {
+    g.evidence = GameEvidence::Disputed;
+    g.evidenceText = "ALARM CHEATS!!!!";
+    static const char* const kTableNames[kLogTableCount] = {"Roster", "Players", "Teams", "Summary", "Rules"};
+    for (const ColumnDifference& d : r.differences)
+      g.cheatColumns.push_back(std::string(kTableNames[d.table]) + ": " + d.title);
+  } else if (r.verdict == LogCheckVerdict::NoCheats && r.outcome == LogCheckOutcome::Report) {
+    g.evidence = GameEvidence::Verified;
+    g.evidenceText = "NO CHEATS!";
+    if (r.warnings + r.errors > 0)
+      g.evidenceText +=
+          " (" + std::to_string(r.warnings) + " warnings, " + std::to_string(r.errors) + " errors)";
+  } else {
+    g.evidence = GameEvidence::Disputed;
+    g.evidenceText = "the check was refused: " + r.refusal;
+  }
+}
+
+// A team's line and how the game ended, without the columns, players and events: what a game
+// needs once its page is drawn and its lines are not counted.
+GameSheet Outline(const GameSheet& sheet) {
+  GameSheet o;
+  o.home = sheet.home;
+  o.away = sheet.away;
+  o.home.stats.clear();
+  o.away.stats.clear();
+  o.end = sheet.end;
+  o.shootoutHome = sheet.shootoutHome;
+  o.shootoutAway = sheet.shootoutAway;
+  return o;
+}
+
+// Reads a folder's logs once for pairing (and, for a report, once more for each pair's check
+// and for each game whose player lines count), and hands every game to the builder.
+class SeasonReading {
+ public:
+  SeasonReading(const SeasonOptions& o, Season& s) : o_(o), s_(s), builder_(o, s) {}
+
+  void ReadAll(const std::vector<LogFolderEntry>& listed) {
+    std::map<CopyKey, std::size_t> seen;
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      if (i % 500 == 0) Tell(o_, "reading", i, listed.size());
+      bool copy = false;
+      PairingEntry e = ReadPairingEntry(listed[i], [&](const PairingEntry& read, const LogTableSet& tables) {
+        copy = IsCopy(read, seen);
+        if (!copy) FirstLook(read, tables);
+      });
+      if (copy) continue;
+      logs_.push_back(std::move(e));
+      copiesOf_.emplace_back();
+    }
+    Tell(o_, "reading", listed.size(), listed.size());
+  }
+
+  void AddGames() {
+    const Pairing pairing = PairLogs(logs_);
+    work_ = pairing.pairs.size() + pairing.unpaired.size();
+    for (const LogPair& pair : pairing.pairs) AddPair(pair);
+    // A damaged log that is the only other log of an unpaired game belongs to that game.
+    std::vector<bool> claimed(logs_.size(), false), joined(logs_.size(), false);
+    for (const UnpairedLog& u : pairing.unpaired) {
+      if (u.reason == UnpairedReason::PartnerDamaged) claimed[u.closest] = true;
+    }
+    for (const UnpairedLog& u : pairing.unpaired) AddUnpaired(u, claimed, joined);
+    Tell(o_, "checking", work_, work_);
+    builder_.Finish();
+  }
+
+ private:
+  // A copy of a log read before is named with the game it copies and read no further.
+  bool IsCopy(const PairingEntry& e, std::map<CopyKey, std::size_t>& seen) {
+    if (e.Damaged()) return false;
+    const CopyKey key{e.header.User,      e.header.HomeAbbr,  e.header.AwayAbbr,
+                      e.header.WrittenAt, e.header.GameEndAt, Digest(e.content)};
+    const auto [it, fresh] = seen.emplace(key, logs_.size());
+    if (!fresh) copiesOf_[it->second].push_back(e.path);
+    return !fresh;
+  }
+
+  // While a log's tables are at hand: its outline, and its page as far as pairing cannot change it.
+  void FirstLook(const PairingEntry& e, const LogTableSet& tables) {
+    if (!o_.onFirstRead) return;
+    const GameSheet sheet = ReadGameSheet(tables);
+    outlines_.resize(logs_.size() + 1);
+    outlines_.back() = Outline(sheet);
+    SeasonGame g;
+    g.home = e.header.HomeAbbr;
+    g.away = e.header.AwayAbbr;
+    g.gameEndAt = e.header.GameEndAt;
+    g.logs.push_back(e.path);
+    builder_.Settle(g, sheet);
+    o_.onFirstRead(g, sheet);
+  }
+
+  void Step() {
+    if (++done_ % 500 == 0) Tell(o_, "checking", done_, work_);
+  }
+
+  void AddPair(const LogPair& pair) {
+    Step();
+    SilentUi ui;
+    ReportLocale locale;
+    LogTableSet own, opponent;
+    const LogCheckResult r =
+        CheckPairedLogs(logs_[pair.own].path, logs_[pair.opponent].path, ui, locale, o_.text, own, opponent);
+    SeasonGame g = GameOf(logs_, copiesOf_, {pair.own, pair.opponent});
+    JudgePair(r, g);
+    builder_.AddGame(std::move(g), ReadGameSheet(own), &r);
+  }
+
+  void AddUnpaired(const UnpairedLog& u, const std::vector<bool>& claimed, std::vector<bool>& joined) {
+    Step();
+    const PairingEntry& log = logs_[u.log];
+    if (u.reason == UnpairedReason::Unreadable) {
+      s_.unreadable.push_back({log.path, log.load ? std::string() : log.load.error().Describe()});
+      return;
+    }
+    if (u.reason == UnpairedReason::Damaged) ++s_.damagedLogs;
+    if (u.reason == UnpairedReason::Damaged && claimed[u.log]) return;  // shown with its game
+    const bool withDamaged = u.reason == UnpairedReason::PartnerDamaged && !joined[u.closest];
+    SeasonGame g =
+        withDamaged ? GameOf(logs_, copiesOf_, {u.log, u.closest}) : GameOf(logs_, copiesOf_, {u.log});
+    if (withDamaged) joined[u.closest] = true;
+    if (u.reason == UnpairedReason::Damaged) {
+      g.evidence = GameEvidence::Damaged;
+      g.evidenceText = "damaged: " + log.load.error().Describe() + "; shown as far as it loaded";
+    } else if (withDamaged) {
+      g.evidence = GameEvidence::Damaged;
+      g.evidenceText = "the other log is damaged: " + logs_[u.closest].load.error().Describe();
+    } else {
+      g.evidence = GameEvidence::OneLog;
+      g.evidenceText = UnpairedReasonText(u, logs_);
+    }
+    builder_.AddGame(std::move(g), SheetOf(u.log), nullptr);
+  }
+
+  // A lone log's sheet: its outline from the first read while its lines are not needed (a game
+  // that is not verified counts only with countAll), else the log read again.
+  GameSheet SheetOf(std::size_t log) {
+    if (o_.onFirstRead && !o_.countAll && !o_.keepLines && log < outlines_.size()) return outlines_[log];
+    LogTableSet tables;
+    TLogHeader header;
+    (void)ReadLogQuietly(logs_[log].path, header, tables);
+    return ReadGameSheet(tables);
+  }
+
+  const SeasonOptions& o_;
+  Season& s_;
+  SeasonBuilder builder_;
+  std::vector<PairingEntry> logs_;
+  std::vector<std::vector<std::string>> copiesOf_;
+  std::vector<GameSheet> outlines_;  // by log, when pages are drawn on the first read
+  std::size_t work_ = 0, done_ = 0;
+};
+
 }  // namespace
 
 Result<Season> BuildSeason(const std::string& folder, const SeasonOptions& options) {
@@ -354,110 +587,11 @@ Result<Season> BuildSeason(const std::string& folder, const SeasonOptions& optio
   season.minGoalieGames = options.minGoalieGames;
   season.countAll = options.countAll;
   season.logCount = listed->size();
-
-  // Read once for pairing; copies of a log drop out here and are named with the game they copy.
-  std::vector<PairingEntry> logs;
-  std::vector<std::vector<std::string>> copiesOf;
-  std::map<CopyKey, std::size_t> seen;
-  for (std::size_t i = 0; i < listed->size(); ++i) {
-    if (i % 500 == 0) Tell(options, "reading", i, listed->size());
-    PairingEntry e = ReadPairingEntry((*listed)[i]);
-    if (e.Readable() && !e.Damaged()) {
-      const CopyKey key{e.header.User,      e.header.HomeAbbr,  e.header.AwayAbbr,
-                        e.header.WrittenAt, e.header.GameEndAt, Digest(e.content)};
-      const auto [it, fresh] = seen.emplace(key, logs.size());
-      if (!fresh) {
-        copiesOf[it->second].push_back(e.path);
-        continue;
-      }
-    }
-    logs.push_back(std::move(e));
-    copiesOf.emplace_back();
-  }
-  seen.clear();
-  Tell(options, "reading", listed->size(), listed->size());
+  SeasonReading reading(options, season);
+  reading.ReadAll(*listed);
   listed->clear();
   listed->shrink_to_fit();
-  const Pairing pairing = PairLogs(logs);
-
-  SeasonBuilder builder(options, season);
-  const std::size_t work = pairing.pairs.size() + pairing.unpaired.size();
-  std::size_t done = 0;
-  auto gameOf = [&](std::initializer_list<std::size_t> members) {
-    SeasonGame g;
-    const TLogHeader& h = logs[*members.begin()].header;
-    g.home = h.HomeAbbr;
-    g.away = h.AwayAbbr;
-    g.gameEndAt = h.GameEndAt;
-    for (const std::size_t m : members) {
-      g.logs.push_back(logs[m].path);
-      g.users.push_back(logs[m].header.User);
-      for (const auto& c : copiesOf[m]) g.copies.push_back(c);
-    }
-    return g;
-  };
-  for (const LogPair& pair : pairing.pairs) {
-    if (++done % 500 == 0) Tell(options, "checking", done, work);
-    SilentUi ui;
-    ReportLocale locale;
-    LogTableSet own, opponent;
-    const LogCheckResult r = CheckPairedLogs(logs[pair.own].path, logs[pair.opponent].path, ui, locale,
-                                             options.text, own, opponent);
-    SeasonGame g = gameOf({pair.own, pair.opponent});
-    if (r.cheats > 0) {
-      g.evidence = GameEvidence::Disputed;
-      g.evidenceText = "ALARM CHEATS!!!!";
-      static const char* const kTableNames[kLogTableCount] = {"Roster", "Players", "Teams", "Summary",
-                                                              "Rules"};
-      for (const ColumnDifference& d : r.differences)
-        g.cheatColumns.push_back(std::string(kTableNames[d.table]) + ": " + d.title);
-    } else if (r.verdict == LogCheckVerdict::NoCheats && r.outcome == LogCheckOutcome::Report) {
-      g.evidence = GameEvidence::Verified;
-      g.evidenceText = "NO CHEATS!";
-      if (r.warnings + r.errors > 0)
-        g.evidenceText +=
-            " (" + std::to_string(r.warnings) + " warnings, " + std::to_string(r.errors) + " errors)";
-    } else {
-      g.evidence = GameEvidence::Disputed;
-      g.evidenceText = "the check was refused: " + r.refusal;
-    }
-    builder.AddGame(std::move(g), ReadGameSheet(own), &r);
-  }
-  // A damaged log that is the only other log of an unpaired game belongs to that game.
-  std::vector<bool> claimed(logs.size(), false);
-  for (const UnpairedLog& u : pairing.unpaired) {
-    if (u.reason == UnpairedReason::PartnerDamaged && !claimed[u.closest]) claimed[u.closest] = true;
-  }
-  std::vector<bool> joined(logs.size(), false);
-  for (const UnpairedLog& u : pairing.unpaired) {
-    if (++done % 500 == 0) Tell(options, "checking", done, work);
-    const PairingEntry& log = logs[u.log];
-    if (u.reason == UnpairedReason::Unreadable) {
-      season.unreadable.push_back({log.path, log.load ? std::string() : log.load.error().Describe()});
-      continue;
-    }
-    if (u.reason == UnpairedReason::Damaged) ++season.damagedLogs;
-    if (u.reason == UnpairedReason::Damaged && claimed[u.log]) continue;  // shown with its game
-    LogTableSet tables;
-    TLogHeader header;
-    (void)ReadLogQuietly(log.path, header, tables);
-    const bool withDamaged = u.reason == UnpairedReason::PartnerDamaged && !joined[u.closest];
-    SeasonGame g = withDamaged ? gameOf({u.log, u.closest}) : gameOf({u.log});
-    if (withDamaged) joined[u.closest] = true;
-    if (u.reason == UnpairedReason::Damaged) {
-      g.evidence = GameEvidence::Damaged;
-      g.evidenceText = "damaged: " + log.load.error().Describe() + "; shown as far as it loaded";
-    } else if (withDamaged) {
-      g.evidence = GameEvidence::Damaged;
-      g.evidenceText = "the other log is damaged: " + logs[u.closest].load.error().Describe();
-    } else {
-      g.evidence = GameEvidence::OneLog;
-      g.evidenceText = UnpairedReasonText(u, logs);
-    }
-    builder.AddGame(std::move(g), ReadGameSheet(tables), nullptr);
-  }
-  Tell(options, "checking", work, work);
-  builder.Finish();
+  reading.AddGames();
   return season;
 }
 

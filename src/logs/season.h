@@ -115,6 +115,11 @@ struct SeasonOptions {
   TextEncoding text;
   // Progress of a long folder: the stage ("reading", "checking"), done and total.
   std::function<void(const char* stage, std::size_t done, std::size_t total)> progress;
+  // Each readable log as it is first read, before pairing: its game as far as the log alone
+  // tells (no evidence yet) and its sheet. Given this, a log that stays alone is not read a
+  // second time unless its lines are needed (countAll, keepLines): onGame then sees its
+  // outline (teams' lines without columns, how it ended; no players, no events).
+  std::function<void(const SeasonGame&, const GameSheet&)> onFirstRead;
   // Each game once its logs are read: the record, the sheet of its (first) log, the check of a pair.
   std::function<void(const SeasonGame&, const GameSheet&, const LogCheckResult*)> onGame;
 };

@@ -1,11 +1,13 @@
 #include "logs/season_report.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
+#include <set>
 #include <system_error>
 
 #include "common/datetime.h"
@@ -23,8 +25,8 @@ namespace fs = std::filesystem;
 constexpr char kMarkerName[] = ".rinkwarden-season";
 
 Status WriteText(const std::string& folder, const std::string& name, const std::string& text) {
-  return WriteFileAtomic(JoinSystemPath(folder, name),
-                         ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+  return WriteFileIntoStaging(JoinSystemPath(folder, name),
+                              ByteSpan(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 // Control bytes have no place in a page (and fail validation): shown as a blank.
@@ -61,11 +63,14 @@ class Html {
   static std::string O(std::string_view text) { return Escape(text); }
 
   static std::string Page(const std::string& title, const std::string& body) {
+    return PageStart(title) + body + kPageEnd;
+  }
+  static std::string PageStart(const std::string& title) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>" +
-           title + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n" + body +
-           "</body>\n</html>\n";
+           title + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
   }
+  static constexpr const char* kPageEnd = "</body>\n</html>\n";
 
  private:
   static constexpr const char* kStyle =
@@ -172,20 +177,35 @@ std::string LeadersHtml(const Season& s, const Html& h) {
 
 std::string PlayerLinesHtml(const std::vector<PlayerLine>& lines, const Html& h) {
   std::string rows;
+  auto cells = [&rows](std::initializer_list<int> values) {
+    for (const int v : values) {
+      rows += "<td>";
+      rows += std::to_string(v);
+      rows += "</td>";
+    }
+  };
   for (const PlayerLine& l : lines) {
-    char time[16];
+    char time[32];
     std::snprintf(time, sizeof time, "%d:%02d", l.seconds / 60, l.seconds % 60);
-    rows += "<tr><td class=\"l\">" + h.T(l.name) + "</td><td class=\"l\">" + h.T(l.team) +
-            "</td><td class=\"l\">" + (l.goalie ? "G" : "") + "</td><td>" + time + "</td>";
+    rows += "<tr><td class=\"l\">";
+    rows += h.T(l.name);
+    rows += "</td><td class=\"l\">";
+    rows += h.T(l.team);
+    rows += "</td><td class=\"l\">";
+    rows += l.goalie ? "G" : "";
+    rows += "</td><td>";
+    rows += time;
+    rows += "</td>";
     if (l.goalie) {
-      rows += "<td></td><td>" + std::to_string(l.assists) + "</td><td></td><td>" + std::to_string(l.pim) +
-              "</td><td></td><td>" + std::to_string(l.shotsAgainst) + " SA, " +
-              std::to_string(l.goalsAgainst) + " GA</td><td></td></tr>\n";
+      rows += "<td></td>";
+      cells({l.assists});
+      rows += "<td></td>";
+      cells({l.pim});
+      rows += "<td></td><td>" + std::to_string(l.shotsAgainst) + " SA, " + std::to_string(l.goalsAgainst) +
+              " GA</td><td></td></tr>\n";
     } else {
-      rows += "<td>" + std::to_string(l.goals) + "</td><td>" + std::to_string(l.assists) + "</td><td>" +
-              std::to_string(l.goals + l.assists) + "</td><td>" + std::to_string(l.pim) + "</td><td>" +
-              std::to_string(l.plusMinus) + "</td><td>" + std::to_string(l.shots) + "</td><td>" +
-              std::to_string(l.hits) + "</td></tr>\n";
+      cells({l.goals, l.assists, l.goals + l.assists, l.pim, l.plusMinus, l.shots, l.hits});
+      rows += "</tr>\n";
     }
   }
   return Table(
@@ -193,6 +213,39 @@ std::string PlayerLinesHtml(const std::vector<PlayerLine>& lines, const Html& h)
       "<th>G</th><th>A</th><th>P</th><th>PIM</th><th>+/-</th><th>Shots</th><th>Hits</th></tr>",
       rows);
 }
+
+// Builds a chart's SVG text. Numbers are written straight into the text (a stream's formatting
+// cost as much as the rest of a page): whole numbers as they are, others to a tenth of a pixel.
+class SvgText {
+ public:
+  SvgText& operator<<(std::string_view text) {
+    out_ += text;
+    return *this;
+  }
+  SvgText& operator<<(const char* text) { return *this << std::string_view(text); }
+  SvgText& operator<<(const std::string& text) { return *this << std::string_view(text); }
+  SvgText& operator<<(long long n) {
+    char buf[24];
+    out_.append(buf, std::to_chars(buf, buf + sizeof buf, n).ptr);
+    return *this;
+  }
+  SvgText& operator<<(long n) { return *this << static_cast<long long>(n); }
+  SvgText& operator<<(int n) { return *this << static_cast<long long>(n); }
+  SvgText& operator<<(std::size_t n) { return *this << static_cast<long long>(n); }
+  SvgText& operator<<(double v) {
+    const long long tenths = std::llround(v * 10);
+    if (tenths % 10 == 0) return *this << tenths / 10;
+    if (tenths < 0 && tenths > -10) out_ += '-';
+    *this << tenths / 10;
+    out_ += '.';
+    out_ += static_cast<char>('0' + std::abs(tenths % 10));
+    return *this;
+  }
+  const std::string& str() const { return out_; }
+
+ private:
+  std::string out_;
+};
 
 // The score through the game: one step line per team over the game clock, each goal marked.
 std::string ScoreChart(const GameSheet& sheet, const Html& h) {
@@ -207,7 +260,7 @@ std::string ScoreChart(const GameSheet& sheet, const Html& h) {
   // Whole pixels: the charts are small, and numbers print fast.
   auto x = [&](int sec) { return std::lround(L + (W - L - R) * sec / end); };
   auto y = [&](int score) { return std::lround(H - B - (H - T - B) * score / top); };
-  std::ostringstream svg;
+  SvgText svg;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << W << " " << H
       << "\" width=\"600\" height=\"220\" role=\"img\" aria-label=\"Score through the game\">\n";
   svg << "<rect x=\"0\" y=\"0\" width=\"" << W << "\" height=\"" << H << "\" fill=\"#fff\"/>\n";
@@ -230,7 +283,7 @@ std::string ScoreChart(const GameSheet& sheet, const Html& h) {
   const char* const colors[] = {"#1f5fbf", "#c0392b"};
   const std::string* names[] = {&sheet.home.team, &sheet.away.team};
   for (int side = 0; side < 2; ++side) {
-    std::ostringstream points, marks;
+    SvgText points, marks;
     int score = 0;
     points << x(0) << "," << y(0);
     for (const GameEvent& e : sheet.events) {
@@ -269,7 +322,7 @@ std::string PeriodChart(const GameSheet& sheet, const Html& h) {
   const int W = 600, H = 200, T = 18, B = 30;
   const double groupW = (W - 20) / static_cast<double>(periods + 1);
   auto I = [](double v) { return std::lround(v); };
-  std::ostringstream svg;
+  SvgText svg;
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " << W << " " << H
       << "\" width=\"600\" height=\"200\" role=\"img\" aria-label=\"Goals per period and shots\">\n"
       << "<rect x=\"0\" y=\"0\" width=\"" << W << "\" height=\"" << H << "\" fill=\"#fff\"/>\n";
@@ -297,10 +350,18 @@ std::string PeriodChart(const GameSheet& sheet, const Html& h) {
   return svg.str();
 }
 
-std::string GamePage(const SeasonGame& g, const GameSheet& sheet, const LogCheckResult* check, const Html& h,
-                     const std::string& siteTitle) {
+// The shootout's column: the winner is credited one goal, as in the final score.
+int ShootoutCredit(const SeasonGame& g, const GameSheet& sheet, int side) {
+  if (!g.scoreKnown || sheet.shootoutHome == sheet.shootoutAway) return 0;
+  return (sheet.shootoutHome > sheet.shootoutAway) == (side == 0) ? 1 : 0;
+}
+
+// A game's page up to its evidence: all that its first log tells, so it can be written while
+// the log is read the first time, before pairing.
+std::string GamePageStart(const SeasonGame& g, const GameSheet& sheet, const Html& h,
+                          const std::string& siteTitle) {
   const std::string title = h.T(g.home) + " " + Score(g) + " " + h.T(g.away);
-  std::string b = "<nav><a href=\"index.html\">" + siteTitle + "</a><a href=\"" +
+  std::string b = Html::PageStart(title) + "<nav><a href=\"index.html\">" + siteTitle + "</a><a href=\"" +
                   Html::O(TeamPageName(g.home)) + "\">" + h.T(g.home) + "</a><a href=\"" +
                   Html::O(TeamPageName(g.away)) + "\">" + h.T(g.away) + "</a></nav>\n<h1>" + title +
                   "</h1>\n<p>" + DateText(g.gameEndAt) + "</p>\n";
@@ -317,13 +378,15 @@ std::string GamePage(const SeasonGame& g, const GameSheet& sheet, const LogCheck
     rows += "<tr><td class=\"l\">" + h.T(l.team) + "</td>";
     for (std::size_t i = 0; i < periods && i < 4; ++i)
       rows += "<td>" + std::to_string(i < l.goalsByPeriod.size() ? l.goalsByPeriod[i] : 0) + "</td>";
-    if (g.end == GameEnd::Shootout)
-      rows += "<td>" + std::to_string(side == 0 ? sheet.shootoutHome : sheet.shootoutAway) + "</td>";
+    if (g.end == GameEnd::Shootout) rows += "<td>" + std::to_string(ShootoutCredit(g, sheet, side)) + "</td>";
     rows += "<td>" +
             (g.scoreKnown ? std::to_string(side == 0 ? g.homeGoals : g.awayGoals) : std::string("?")) +
             "</td></tr>\n";
   }
   b += "<h2>Score by period</h2>\n" + Table(head, rows);
+  if (g.end == GameEnd::Shootout)
+    b += "<p>Shootout goals: " + std::to_string(sheet.shootoutHome) + "-" +
+         std::to_string(sheet.shootoutAway) + "</p>\n";
   b += "<h2>Score through the game</h2>\n<div class=\"scroll\">" + ScoreChart(sheet, h) + "</div>\n";
   b += "<h2>Goals per period and shots</h2>\n<div class=\"scroll\">" + PeriodChart(sheet, h) + "</div>\n";
   rows.clear();
@@ -348,6 +411,13 @@ std::string GamePage(const SeasonGame& g, const GameSheet& sheet, const LogCheck
        Table("<tr><th>" + h.T(sheet.home.team) + "</th><th></th><th>" + h.T(sheet.away.team) + "</th></tr>",
              rows);
   b += "<h2>Players</h2>\n" + PlayerLinesHtml(sheet.players, h);
+  return b;
+}
+
+// The rest of a game's page: the evidence, which pairing decides, and the page's end.
+std::string GamePageEnd(const SeasonGame& g, const LogCheckResult* check, const Html& h) {
+  std::string rows;
+  std::string b;
   b += "<h2>Evidence</h2>\n<p class=\"" + EvidenceClass(g.evidence) + "\">" + EvidenceName(g.evidence) +
        ": " + h.T(g.evidenceText) + (g.counted ? "" : " (not counted in the standings)") + "</p>\n<ul>\n";
   for (std::size_t i = 0; i < g.logs.size(); ++i)
@@ -356,7 +426,6 @@ std::string GamePage(const SeasonGame& g, const GameSheet& sheet, const LogCheck
   for (const auto& c : g.copies) b += "<li>" + h.T(FileNameOf(c)) + " (a copy, counted once)</li>\n";
   b += "</ul>\n";
   if (check && !check->differences.empty()) {
-    rows.clear();
     for (const ColumnDifference& d : check->differences) {
       for (const CellDifference& c : d.rows) {
         rows += "<tr><td class=\"l\">" + h.T(d.title) + "</td><td class=\"l\">" + h.T(check->Identity(d, c)) +
@@ -368,7 +437,7 @@ std::string GamePage(const SeasonGame& g, const GameSheet& sheet, const LogCheck
         "log</th></tr>",
         rows);
   }
-  return Html::Page(title, b);
+  return b + Html::kPageEnd;
 }
 
 std::string IndexPage(const Season& s, const Html& h, const std::string& title) {
@@ -463,191 +532,279 @@ Status MayReplace(const std::string& target) {
                    target + " holds files that are not a season report; give another --out");
 }
 
+using nlohmann::json;
+
+// Texts of the logs as UTF-8 for JSON.
+struct JsonText {
+  const TextEncoding& enc;
+  std::string operator()(const std::string& t) const { return enc.ToUtf8(t); }
+};
+
+json TeamJson(const TeamLine& l, const JsonText& u) {
+  return json{{"team", u(l.team)},
+              {"goals", l.known ? json(l.goals) : json(nullptr)},
+              {"shots", l.shots},
+              {"goalsByPeriod", l.goalsByPeriod}};
+}
+
+json PlayersJson(const std::vector<PlayerLine>& lines, const JsonText& u) {
+  json players = json::array();
+  for (const PlayerLine& l : lines) {
+    players.push_back({{"name", u(l.name)},
+                       {"team", u(l.team)},
+                       {"goalie", l.goalie},
+                       {"seconds", l.seconds},
+                       {"goals", l.goals},
+                       {"assists", l.assists},
+                       {"pim", l.pim},
+                       {"plusMinus", l.plusMinus},
+                       {"shots", l.shots},
+                       {"hits", l.hits},
+                       {"goalsAgainst", l.goalsAgainst},
+                       {"shotsAgainst", l.shotsAgainst}});
+  }
+  return players;
+}
+
+json GameJson(const SeasonGame& g, const JsonText& u) {
+  json logs = json::array(), copies = json::array(), columns = json::array();
+  for (std::size_t i = 0; i < g.logs.size(); ++i)
+    logs.push_back({{"file", u(FileNameOf(g.logs[i]))}, {"user", i < g.users.size() ? u(g.users[i]) : ""}});
+  for (const auto& c : g.copies) copies.push_back(u(FileNameOf(c)));
+  for (const auto& c : g.cheatColumns) columns.push_back(u(c));
+  return {{"home", u(g.home)},
+          {"away", u(g.away)},
+          {"gameEnd", DateText(g.gameEndAt)},
+          {"homeGoals", g.scoreKnown ? json(g.homeGoals) : json(nullptr)},
+          {"awayGoals", g.scoreKnown ? json(g.awayGoals) : json(nullptr)},
+          {"end", g.end == GameEnd::Regulation ? "regulation"
+                  : g.end == GameEnd::Overtime ? "overtime"
+                                               : "shootout"},
+          {"evidence", EvidenceName(g.evidence)},
+          {"evidenceText", u(g.evidenceText)},
+          {"cheatColumns", columns},
+          {"logs", logs},
+          {"copies", copies},
+          {"counted", g.counted},
+          {"homeLine", TeamJson(g.homeLine, u)},
+          {"awayLine", TeamJson(g.awayLine, u)},
+          {"players", PlayersJson(g.players, u)}};
+}
+
+json StandingsJson(const Season& s, const JsonText& u) {
+  json standings = json::array();
+  for (const Standing& st : s.standings)
+    standings.push_back({{"team", u(st.team)},
+                         {"gp", st.gp},
+                         {"w", st.w},
+                         {"l", st.l},
+                         {"otl", st.otl},
+                         {"pts", st.pts},
+                         {"gf", st.gf},
+                         {"ga", st.ga},
+                         {"diff", st.Diff()}});
+  return standings;
+}
+
+json LeadersJson(const Season& s, const JsonText& u) {
+  json leaders = json::object();
+  for (const LeaderCategory c : kLeaderCategories) {
+    json list = json::array();
+    for (const PlayerTotals* p : Leaders(s, c))
+      list.push_back({{"name", u(p->name)},
+                      {"team", u(p->team)},
+                      {"gp", p->gp},
+                      {"goals", p->goals},
+                      {"assists", p->assists},
+                      {"points", p->Points()},
+                      {"plusMinus", p->plusMinus},
+                      {"pim", p->pim},
+                      {"shots", p->shots},
+                      {"savePct", p->SavePct()}});
+    leaders[LeaderCategoryName(c)] = list;
+  }
+  return leaders;
+}
+
+// The whole model as one JSON document.
+std::string SeasonJson(const Season& s, const SeasonReportOptions& options) {
+  const JsonText u{options.season.text};
+  json games = json::array();
+  for (const SeasonGame& g : s.games) games.push_back(GameJson(g, u));
+  json unreadable = json::array();
+  for (const auto& x : s.unreadable)
+    unreadable.push_back({{"file", u(FileNameOf(x.path))}, {"reason", u(x.reason)}});
+  const json all = {
+      {"title", options.title.empty() ? "Season" : options.title},
+      {"logs", s.logCount},
+      {"damagedLogs", s.damagedLogs},
+      {"countAll", s.countAll},
+      {"points", {{"win", s.points.win}, {"overtimeLoss", s.points.overtimeLoss}, {"loss", s.points.loss}}},
+      {"games", games},
+      {"standings", StandingsJson(s, u)},
+      {"leaders", LeadersJson(s, u)},
+      {"unreadable", unreadable}};
+  return all.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+// Standings, results and leaders as three CSV files.
+std::vector<std::pair<std::string, std::string>> SeasonCsv(const Season& s, const TextEncoding& enc) {
+  std::vector<std::pair<std::string, std::string>> files;
+  std::string standings = "Rank,Team,GP,W,L,OTL,PTS,GF,GA,DIFF\r\n";
+  int rank = 0;
+  for (const Standing& st : s.standings)
+    standings += std::to_string(++rank) + "," + CsvField(enc.ToUtf8(st.team)) + "," + std::to_string(st.gp) +
+                 "," + std::to_string(st.w) + "," + std::to_string(st.l) + "," + std::to_string(st.otl) +
+                 "," + std::to_string(st.pts) + "," + std::to_string(st.gf) + "," + std::to_string(st.ga) +
+                 "," + std::to_string(st.Diff()) + "\r\n";
+  std::string results = "Date,Home,HomeGoals,AwayGoals,Away,End,Evidence,Counted\r\n";
+  for (const SeasonGame& g : s.games)
+    results += DateText(g.gameEndAt) + "," + CsvField(enc.ToUtf8(g.home)) + "," +
+               (g.scoreKnown ? std::to_string(g.homeGoals) : "") + "," +
+               (g.scoreKnown ? std::to_string(g.awayGoals) : "") + "," + CsvField(enc.ToUtf8(g.away)) + "," +
+               GameEndName(g.end) + "," + EvidenceName(g.evidence) + "," + (g.counted ? "yes" : "no") +
+               "\r\n";
+  std::string leaders = "Category,Rank,Player,Team,GP,Value\r\n";
+  for (const LeaderCategory c : kLeaderCategories) {
+    int r = 0;
+    for (const PlayerTotals* p : Leaders(s, c, 20)) {
+      const std::string value = c == LeaderCategory::SavePct     ? Pct(p->SavePct())
+                                : c == LeaderCategory::Goals     ? std::to_string(p->goals)
+                                : c == LeaderCategory::Assists   ? std::to_string(p->assists)
+                                : c == LeaderCategory::Points    ? std::to_string(p->Points())
+                                : c == LeaderCategory::PlusMinus ? std::to_string(p->plusMinus)
+                                : c == LeaderCategory::Pim       ? std::to_string(p->pim)
+                                                                 : std::to_string(p->shots);
+      leaders += CsvField(LeaderCategoryName(c)) + "," + std::to_string(++r) + "," +
+                 CsvField(enc.ToUtf8(p->name)) + "," + CsvField(enc.ToUtf8(p->team)) + "," +
+                 std::to_string(p->gp) + "," + value + "\r\n";
+    }
+  }
+  files.emplace_back("standings.csv", standings);
+  files.emplace_back("results.csv", results);
+  files.emplace_back("leaders.csv", leaders);
+  return files;
+}
+
+// The index and a page per team; the game pages are written as the games are read.
+std::vector<std::pair<std::string, std::string>> SitePages(const Season& s, const Html& h,
+                                                           const std::string& title) {
+  std::vector<std::pair<std::string, std::string>> files;
+  files.emplace_back("index.html", IndexPage(s, h, title));
+  for (const Standing& st : s.standings)
+    files.emplace_back(TeamPageName(st.team), TeamPage(s, st.team, h, title));
+  // Teams of games that count nowhere still get their page: the game pages link them.
+  for (const SeasonGame& g : s.games) {
+    for (const std::string* team : {&g.home, &g.away}) {
+      const std::string name = TeamPageName(*team);
+      if (std::none_of(files.begin(), files.end(), [&](const auto& f) { return f.first == name; }))
+        files.emplace_back(name, TeamPage(s, *team, h, title));
+    }
+  }
+  return files;
+}
+
+// The game pages in the staging folder. Each readable log's page is begun while the log is read
+// the first time (so a log left alone is read once); when its game is settled the evidence and
+// the page's end are added, and the pages begun for logs that joined another game's page go.
+class GamePages {
+ public:
+  GamePages(std::string staging, const Html& h, std::string title)
+      : staging_(std::move(staging)), h_(h), title_(std::move(title)) {}
+
+  void Begin(const SeasonGame& g, const GameSheet& sheet) {
+    if (!error_) return;
+    error_ = WriteFileIntoStaging(Path(g.page), AsBytes(GamePageStart(g, sheet, h_, title_)));
+    if (error_) begun_.insert(g.page);
+  }
+
+  void Finish(const SeasonGame& g, const GameSheet& sheet, const LogCheckResult* check) {
+    if (!error_) return;
+    for (std::size_t i = 1; i < g.logs.size(); ++i) Drop(GamePageName(g.logs[i]));
+    if (begun_.erase(g.page) > 0) {
+      error_ = AppendToStagingFile(Path(g.page), AsBytes(GamePageEnd(g, check, h_)));
+    } else {
+      error_ = WriteFileIntoStaging(Path(g.page),
+                                    AsBytes(GamePageStart(g, sheet, h_, title_) + GamePageEnd(g, check, h_)));
+    }
+  }
+
+  // Pages begun for logs that no game showed as its own.
+  Status End() {
+    while (!begun_.empty()) Drop(*begun_.begin());
+    return error_;
+  }
+
+ private:
+  std::string Path(const std::string& page) const { return JoinSystemPath(staging_, page); }
+  void Drop(const std::string& page) {
+    if (begun_.erase(page) > 0) (void)DeleteFileAt(Path(page));
+  }
+
+  std::string staging_;
+  const Html& h_;
+  std::string title_;
+  std::set<std::string> begun_;
+  Status error_;
+};
+
+// A fresh staging folder beside the report's folder.
+Result<std::string> MakeStaging(const std::string& target) {
+  const std::string staging = target + ".tmp-season";
+  std::error_code ec;
+  fs::remove_all(NativePath(staging), ec);
+  fs::create_directories(NativePath(staging), ec);
+  if (ec) return MakeError(ErrorCode::Io, "cannot create " + staging + ": " + ec.message());
+  return staging;
+}
+
 }  // namespace
 
 Result<SeasonReport> WriteSeasonReport(const std::string& logFolder, const SeasonReportOptions& options) {
   SeasonReport report;
-  report.folder = options.out.empty() ? JoinSystemPath(logFolder, "season") : options.out;
-  const std::string title = Html::O(options.title.empty() ? std::string("Season") : options.title);
-  const Html h(options.season.text);
-  if (Status ok = MayReplace(report.folder); !ok) return ok.error();
-  std::string target = report.folder;
+  std::string target = options.out.empty() ? JoinSystemPath(logFolder, "season") : options.out;
+  if (Status ok = MayReplace(target); !ok) return ok.error();
   while (!target.empty() && (target.back() == '/' || target.back() == '\\')) target.pop_back();
-  const std::string staging = target + ".tmp-season";
-  {
-    std::error_code ec;
-    fs::remove_all(NativePath(staging), ec);
-    fs::create_directories(NativePath(staging), ec);
-    if (ec) return MakeError(ErrorCode::Io, "cannot create " + staging + ": " + ec.message());
-  }
+  const auto staging = MakeStaging(target);
+  if (!staging) return staging.error();
   auto fail = [&](const Error& e) {
     std::error_code ec;
-    fs::remove_all(NativePath(staging), ec);
+    fs::remove_all(NativePath(*staging), ec);
     return e;
   };
-
+  const std::string title = Html::O(options.title.empty() ? std::string("Season") : options.title);
+  const Html h(options.season.text);
+  const bool html = options.format == "html";
+  GamePages pages(*staging, h, title);
   SeasonOptions so = options.season;
   so.keepLines = options.format == "json";
-  Status pageError;
-  if (options.format == "html") {
+  if (html) {
+    so.onFirstRead = [&](const SeasonGame& g, const GameSheet& sheet) { pages.Begin(g, sheet); };
     so.onGame = [&](const SeasonGame& g, const GameSheet& sheet, const LogCheckResult* check) {
-      if (!pageError) return;
-      pageError = WriteText(staging, g.page, GamePage(g, sheet, check, h, title));
+      pages.Finish(g, sheet, check);
     };
   }
   auto built = BuildSeason(logFolder, so);
   if (!built) return fail(built.error());
-  if (!pageError) return fail(pageError.error());
+  if (Status ok = pages.End(); !ok) return fail(ok.error());
   report.season = std::move(*built);
   const Season& s = report.season;
-  const TextEncoding& enc = options.season.text;
 
   std::vector<std::pair<std::string, std::string>> files;
-  if (options.format == "html") {
-    files.emplace_back("index.html", IndexPage(s, h, title));
-    for (const Standing& st : s.standings)
-      files.emplace_back(TeamPageName(st.team), TeamPage(s, st.team, h, title));
-    // Teams of games that count nowhere still get their page: the game pages link them.
-    for (const SeasonGame& g : s.games) {
-      for (const std::string* team : {&g.home, &g.away}) {
-        const std::string name = TeamPageName(*team);
-        if (std::none_of(files.begin(), files.end(), [&](const auto& f) { return f.first == name; }))
-          files.emplace_back(name, TeamPage(s, *team, h, title));
-      }
-    }
+  if (html) {
+    files = SitePages(s, h, title);
   } else if (options.format == "json") {
-    using nlohmann::json;
-    auto u = [&](const std::string& t) { return enc.ToUtf8(t); };
-    json games = json::array();
-    for (const SeasonGame& g : s.games) {
-      json players = json::array();
-      for (const PlayerLine& l : g.players) {
-        players.push_back({{"name", u(l.name)},
-                           {"team", u(l.team)},
-                           {"goalie", l.goalie},
-                           {"seconds", l.seconds},
-                           {"goals", l.goals},
-                           {"assists", l.assists},
-                           {"pim", l.pim},
-                           {"plusMinus", l.plusMinus},
-                           {"shots", l.shots},
-                           {"hits", l.hits},
-                           {"goalsAgainst", l.goalsAgainst},
-                           {"shotsAgainst", l.shotsAgainst}});
-      }
-      json logs = json::array(), copies = json::array(), columns = json::array();
-      for (std::size_t i = 0; i < g.logs.size(); ++i)
-        logs.push_back(
-            {{"file", u(FileNameOf(g.logs[i]))}, {"user", i < g.users.size() ? u(g.users[i]) : ""}});
-      for (const auto& c : g.copies) copies.push_back(u(FileNameOf(c)));
-      for (const auto& c : g.cheatColumns) columns.push_back(u(c));
-      auto team = [&](const TeamLine& l) {
-        return json{{"team", u(l.team)},
-                    {"goals", l.known ? json(l.goals) : json(nullptr)},
-                    {"shots", l.shots},
-                    {"goalsByPeriod", l.goalsByPeriod}};
-      };
-      games.push_back({{"home", u(g.home)},
-                       {"away", u(g.away)},
-                       {"gameEnd", DateText(g.gameEndAt)},
-                       {"homeGoals", g.scoreKnown ? json(g.homeGoals) : json(nullptr)},
-                       {"awayGoals", g.scoreKnown ? json(g.awayGoals) : json(nullptr)},
-                       {"end", g.end == GameEnd::Regulation ? "regulation"
-                               : g.end == GameEnd::Overtime ? "overtime"
-                                                            : "shootout"},
-                       {"evidence", EvidenceName(g.evidence)},
-                       {"evidenceText", u(g.evidenceText)},
-                       {"cheatColumns", columns},
-                       {"logs", logs},
-                       {"copies", copies},
-                       {"counted", g.counted},
-                       {"homeLine", team(g.homeLine)},
-                       {"awayLine", team(g.awayLine)},
-                       {"players", players}});
-    }
-    json standings = json::array();
-    for (const Standing& st : s.standings)
-      standings.push_back({{"team", u(st.team)},
-                           {"gp", st.gp},
-                           {"w", st.w},
-                           {"l", st.l},
-                           {"otl", st.otl},
-                           {"pts", st.pts},
-                           {"gf", st.gf},
-                           {"ga", st.ga},
-                           {"diff", st.Diff()}});
-    json leaders = json::object();
-    for (const LeaderCategory c : kLeaderCategories) {
-      json list = json::array();
-      for (const PlayerTotals* p : Leaders(s, c))
-        list.push_back({{"name", u(p->name)},
-                        {"team", u(p->team)},
-                        {"gp", p->gp},
-                        {"goals", p->goals},
-                        {"assists", p->assists},
-                        {"points", p->Points()},
-                        {"plusMinus", p->plusMinus},
-                        {"pim", p->pim},
-                        {"shots", p->shots},
-                        {"savePct", p->SavePct()}});
-      leaders[LeaderCategoryName(c)] = list;
-    }
-    json unreadable = json::array();
-    for (const auto& x : s.unreadable)
-      unreadable.push_back({{"file", u(FileNameOf(x.path))}, {"reason", u(x.reason)}});
-    const json all = {
-        {"title", options.title.empty() ? "Season" : options.title},
-        {"logs", s.logCount},
-        {"damagedLogs", s.damagedLogs},
-        {"countAll", s.countAll},
-        {"points", {{"win", s.points.win}, {"overtimeLoss", s.points.overtimeLoss}, {"loss", s.points.loss}}},
-        {"games", games},
-        {"standings", standings},
-        {"leaders", leaders},
-        {"unreadable", unreadable}};
-    files.emplace_back("season.json", all.dump(2, ' ', false, json::error_handler_t::replace) + "\n");
+    files.emplace_back("season.json", SeasonJson(s, options));
   } else {
-    std::string standings = "Rank,Team,GP,W,L,OTL,PTS,GF,GA,DIFF\r\n";
-    int rank = 0;
-    for (const Standing& st : s.standings)
-      standings += std::to_string(++rank) + "," + CsvField(enc.ToUtf8(st.team)) + "," +
-                   std::to_string(st.gp) + "," + std::to_string(st.w) + "," + std::to_string(st.l) + "," +
-                   std::to_string(st.otl) + "," + std::to_string(st.pts) + "," + std::to_string(st.gf) + "," +
-                   std::to_string(st.ga) + "," + std::to_string(st.Diff()) + "\r\n";
-    std::string results = "Date,Home,HomeGoals,AwayGoals,Away,End,Evidence,Counted\r\n";
-    for (const SeasonGame& g : s.games)
-      results += DateText(g.gameEndAt) + "," + CsvField(enc.ToUtf8(g.home)) + "," +
-                 (g.scoreKnown ? std::to_string(g.homeGoals) : "") + "," +
-                 (g.scoreKnown ? std::to_string(g.awayGoals) : "") + "," + CsvField(enc.ToUtf8(g.away)) +
-                 "," + GameEndName(g.end) + "," + EvidenceName(g.evidence) + "," +
-                 (g.counted ? "yes" : "no") + "\r\n";
-    std::string leaders = "Category,Rank,Player,Team,GP,Value\r\n";
-    for (const LeaderCategory c : kLeaderCategories) {
-      int r = 0;
-      for (const PlayerTotals* p : Leaders(s, c, 20)) {
-        const std::string value = c == LeaderCategory::SavePct     ? Pct(p->SavePct())
-                                  : c == LeaderCategory::Goals     ? std::to_string(p->goals)
-                                  : c == LeaderCategory::Assists   ? std::to_string(p->assists)
-                                  : c == LeaderCategory::Points    ? std::to_string(p->Points())
-                                  : c == LeaderCategory::PlusMinus ? std::to_string(p->plusMinus)
-                                  : c == LeaderCategory::Pim       ? std::to_string(p->pim)
-                                                                   : std::to_string(p->shots);
-        leaders += CsvField(LeaderCategoryName(c)) + "," + std::to_string(++r) + "," +
-                   CsvField(enc.ToUtf8(p->name)) + "," + CsvField(enc.ToUtf8(p->team)) + "," +
-                   std::to_string(p->gp) + "," + value + "\r\n";
-      }
-    }
-    files.emplace_back("standings.csv", standings);
-    files.emplace_back("results.csv", results);
-    files.emplace_back("leaders.csv", leaders);
+    files = SeasonCsv(s, options.season.text);
   }
   files.emplace_back(kMarkerName,
                      "A season report of Rinkwarden; writing the next report replaces this folder.\n");
   for (const auto& [name, text] : files) {
-    if (Status ok = WriteText(staging, name, text); !ok) return fail(ok.error());
+    if (Status ok = WriteText(*staging, name, text); !ok) return fail(ok.error());
     if (name != kMarkerName) report.files.push_back(JoinSystemPath(target, name));
   }
-  if (Status ok = ReplaceFolder(staging, target); !ok) return fail(ok.error());
+  if (Status ok = ReplaceFolder(*staging, target); !ok) return fail(ok.error());
   report.folder = target;
   return report;
 }

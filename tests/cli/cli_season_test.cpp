@@ -169,11 +169,22 @@ TEST(CliSeason, SiteIsValidEscapedAndReplacesOnlyItsOwnFolder) {
   const fs::path game = site / ("game-" + first.substr(0, first.size() - 4) + ".html");
   ASSERT_TRUE(fs::exists(site / "index.html"));
   ASSERT_TRUE(fs::exists(game)) << game;
+  int gamePages = 0;
+  std::string shootout;
   for (const auto& e : fs::directory_iterator(site)) {
     const std::string page = Read(e.path());
     EXPECT_EQ(page.find("<script"), std::string::npos) << e.path();
     EXPECT_EQ(page.find("<2007>"), std::string::npos) << e.path();
+    if (e.path().filename().string().starts_with("game-")) {
+      ++gamePages;
+      EXPECT_TRUE(page.ends_with("</html>\n")) << e.path();  // begun on the first read, ended once settled
+      if (page.find("Shootout goals: 2-1") != std::string::npos) shootout = page;
+    }
   }
+  EXPECT_EQ(gamePages, 6);  // one a game: none left over for a pair's second log or a damaged partner
+  // The shootout's column credits its winner one goal, so each row adds up to the final score.
+  EXPECT_NE(shootout.find("<td>1</td><td>3</td></tr>"), std::string::npos) << shootout;
+  EXPECT_NE(shootout.find("<td>0</td><td>2</td></tr>"), std::string::npos) << shootout;
   const std::string gamePage = Read(game);
   EXPECT_NE(gamePage.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
   EXPECT_NE(gamePage.find("<svg"), std::string::npos);
