@@ -300,7 +300,9 @@ void Monitor::MailLog() {
 std::string Monitor::SeasonReport() {
   SeasonReportOptions o;
   o.out = rt.TempFolder + "Season";
-  o.title = "Season of " + rt.UserName;
+  // The title is the report's own UTF-8 text; the user's name is in the logs' code page, as
+  // every log's header holds it.
+  o.title = "Season of " + rt.Text.ToUtf8(rt.UserName);
   o.season.text = rt.Text;
   const auto report = WriteSeasonReport(rt.LogFolder, o);
   if (!report) {

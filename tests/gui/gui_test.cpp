@@ -630,6 +630,34 @@ TEST_F(GuiTest, TheGameShowsLiveStatisticsAndSaysWhenItIsOver) {
   }
 }
 
+TEST_F(GuiTest, SeasonReportFromTheSystemMenuOpensThePlayersOwnSeason) {
+  MakeGame(true);
+  Start();
+  PlayWholeGame();
+  HMENU system = GetSystemMenu(app->Frame().Handle(), FALSE);
+  char caption[64] = {};
+  ASSERT_GT(GetMenuStringA(system, MainFrame::kSeasonReportSysId, caption, sizeof caption, MF_BYCOMMAND), 0);
+  EXPECT_STREQ(caption, "Season report");
+
+  shell.opened.clear();
+  SendMessageA(app->Frame().Handle(), WM_SYSCOMMAND, MainFrame::kSeasonReportSysId, 0);
+  ASSERT_EQ(shell.opened.size(), 1u);
+  const std::string index = shell.opened[0];
+  EXPECT_EQ(FileNameOf(index), "index.html");
+  const auto bytes = ReadWholeFile(index);
+  ASSERT_TRUE(bytes) << index;
+  const std::string text(bytes->begin(), bytes->end());
+  // The player's one game: its log alone, so it is listed apart from the standings.
+  EXPECT_NE(text.find("<h1>Season of " + app->Core().rt.Text.ToUtf8(app->Core().rt.UserName) + "</h1>"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("one log"), std::string::npos) << text;
+  const auto link = text.find("href=\"game-");
+  ASSERT_NE(link, std::string::npos) << text;
+  const std::string page = text.substr(link + 6, text.find('"', link + 6) - link - 6);
+  EXPECT_TRUE(FileExists(JoinSystemPath(index.substr(0, index.size() - 10), page))) << page;
+}
+
 TEST_F(GuiTest, ALoadedLogShowsWhoseItIsAndSavesUnderItsOwnNames) {
   MakeGame(true);
   Start();
