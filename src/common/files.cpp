@@ -96,26 +96,35 @@ void SweepStaleTemps(const fs::path& folder) {
   }
 }
 
-// Writes `data` into a new temporary file beside `target`.
-Result<fs::path> WriteTemp(const fs::path& target, const std::string& systemPath, ByteSpan data) {
-  SweepStaleTemps(target.parent_path());
-  const fs::path temp = TempNameFor(target);
-  std::FILE* f = OpenNativeFile(temp, "wb");
+// Writes `data` into the file at `host` (fopen's `mode`: made or emptied, or added to); a
+// failed write removes the file.
+Status WriteInPlace(const fs::path& host, const std::string& systemPath, ByteSpan data, const char* mode) {
+  std::FILE* f = OpenNativeFile(host, mode);
   if (!f) {
     const int err = errno;
     return MakeErrorWithReason(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". ",
                                std::strerror(err));
   }
+  // The data is whole already: one write, not one per stream buffer.
+  std::setvbuf(f, nullptr, _IONBF, 0);
   const bool wrote = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   const int writeErr = errno;
   const bool closed = std::fclose(f) == 0;
   if (!wrote || !closed) {
     const int err = wrote ? errno : writeErr;
     std::error_code ignored;
-    fs::remove(temp, ignored);
+    fs::remove(host, ignored);
     return MakeErrorWithReason(ErrorCode::Io, "Cannot write file \"" + systemPath + "\". ",
                                std::strerror(err));
   }
+  return Status::Ok();
+}
+
+// Writes `data` into a new temporary file beside `target`.
+Result<fs::path> WriteTemp(const fs::path& target, const std::string& systemPath, ByteSpan data) {
+  SweepStaleTemps(target.parent_path());
+  const fs::path temp = TempNameFor(target);
+  if (Status ok = WriteInPlace(temp, systemPath, data, "wb"); !ok) return ok.error();
   return temp;
 }
 
@@ -225,36 +234,12 @@ Result<bool> WriteNewFileAtomic(const std::string& systemPath, ByteSpan data) {
   return true;
 }
 
-namespace {
-
-Status WriteInPlace(const std::string& systemPath, ByteSpan data, const char* mode) {
-  const fs::path target = NativePath(systemPath);
-  std::FILE* f = OpenNativeFile(target, mode);
-  if (!f) {
-    return MakeError(ErrorCode::Io, "Cannot create file \"" + systemPath + "\". " + std::strerror(errno));
-  }
-  // The data is whole already: one write, not one per stream buffer.
-  std::setvbuf(f, nullptr, _IONBF, 0);
-  const bool wrote = data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
-  const int writeErr = errno;
-  const bool closed = std::fclose(f) == 0;
-  if (!wrote || !closed) {
-    const int err = wrote ? errno : writeErr;
-    std::error_code ignored;
-    fs::remove(target, ignored);
-    return MakeError(ErrorCode::Io, "Cannot write file \"" + systemPath + "\". " + std::strerror(err));
-  }
-  return Status::Ok();
-}
-
-}  // namespace
-
 Status WriteFileIntoStaging(const std::string& systemPath, ByteSpan data) {
-  return WriteInPlace(systemPath, data, "wb");
+  return WriteInPlace(NativePath(systemPath), systemPath, data, "wb");
 }
 
 Status AppendToStagingFile(const std::string& systemPath, ByteSpan data) {
-  return WriteInPlace(systemPath, data, "ab");
+  return WriteInPlace(NativePath(systemPath), systemPath, data, "ab");
 }
 
 std::string NumberedFileName(std::string_view name, int n) {
