@@ -224,22 +224,22 @@ void PrintLoadProblems(const LogCheckResult& r, const std::string& ownPath, cons
   }
 }
 
-int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
+// The logs of the pairs folder as pairing needs them; nullopt after saying why on `err`.
+std::optional<std::vector<PairingEntry>> ReadPairsFolder(const std::string& folder, std::ostream& err) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (!fs::is_directory(o.pairsDir, ec)) {
-    err << "check: " << ShownPath(o.pairsDir) << " is not a folder\n";
-    return kExitFailed;
+  if (!fs::is_directory(folder, ec)) {
+    err << "check: " << ShownPath(folder) << " is not a folder\n";
+    return std::nullopt;
   }
-  const auto listed = ListLogFolder(o.pairsDir);
+  const auto listed = ListLogFolder(folder);
   if (!listed) {
-    err << "check: cannot list the folder " << ShownPath(o.pairsDir) << ": " << listed.error().message
-        << "\n";
-    return kExitFailed;
+    err << "check: cannot list the folder " << ShownPath(folder) << ": " << listed.error().message << "\n";
+    return std::nullopt;
   }
   // A write of ours that was cut short leaves its whole file under a temporary name; such a file
   // may be the log a pair is missing, so the admin is told where it is and how to check it.
-  for (const std::string& name : StaleTempFileNames(o.pairsDir)) {
+  for (const std::string& name : StaleTempFileNames(folder)) {
     err << "check: " << TerminalSafe(name)
         << " is a temporary file left by a write that was cut short; it may hold a whole log: "
            "rename it to end in \".log\" to check it\n";
@@ -248,90 +248,114 @@ int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<PairingEntry> logs;
   logs.reserve(listed->size());
   for (const LogFolderEntry& entry : *listed) logs.push_back(ReadPairingEntry(entry));
-  const Pairing pairing = PairLogs(logs);
+  return logs;
+}
 
+// The checks of a folder's pairs as they are made: counted, and with --json gathered.
+struct PairsReport {
   int clean = 0, flagged = 0, cheating = 0, refused = 0, damaged = 0, unreadable = 0, unpaired = 0;
   nlohmann::json all = nlohmann::json::array();
   nlohmann::json left = nlohmann::json::array();
+};
+
+void CheckPair(const CheckOptions& o, const std::vector<PairingEntry>& logs, const LogPair& pair,
+               PairsReport& report, std::ostream& out) {
+  const PairingEntry& own = logs[pair.own];
+  const PairingEntry& opp = logs[pair.opponent];
+  QuietUi ui;
+  PlainLocale locale;
+  LogTableSet ownTables, oppTables;  // the result's differences point into them
+  const LogCheckResult r = CheckPairedLogs(own.path, opp.path, ui, locale, o.text, ownTables, oppTables);
+  const int code = CheckExitCode(r);
+  const char* verdict = code == kExitOk              ? "NO CHEATS!"
+                        : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"
+                        : code == kExitCheckWarnings ? "WARNINGS"
+                                                     : "REFUSED";
+  report.clean += code == kExitOk;
+  report.flagged += code == kExitCheckWarnings;
+  report.cheating += code == kExitCheckCheats;
+  report.refused += code != kExitOk && code != kExitCheckWarnings && code != kExitCheckCheats;
+  if (o.json) {
+    auto j = ResultJson(r, own.path, opp.path, o.text);
+    j["ownPath"] = ShownPath(own.path);
+    j["opponentPath"] = ShownPath(opp.path);
+    j["similarity"] = pair.similarity;
+    report.all.push_back(std::move(j));
+    return;
+  }
+  out << verdict << "\t" << ShownName(own.path) << "\t" << ShownName(opp.path) << "\twarnings " << r.warnings
+      << ", errors " << r.errors << ", cheats " << r.cheats << "\n";
+  if (o.details) {
+    std::ostringstream d;
+    PrintDetails(r, o.raw, o.text, d);
+    std::string text = d.str();
+    if (!text.empty()) out << text.substr(1);  // without the blank line that follows a report
+  }
+}
+
+void ReportUnpaired(const CheckOptions& o, const std::vector<PairingEntry>& logs, const UnpairedLog& u,
+                    PairsReport& report, std::ostream& out) {
+  const char* kind = u.reason == UnpairedReason::Damaged      ? "DAMAGED"
+                     : u.reason == UnpairedReason::Unreadable ? "UNREADABLE"
+                                                              : "UNPAIRED";
+  report.damaged += u.reason == UnpairedReason::Damaged;
+  report.unreadable += u.reason == UnpairedReason::Unreadable;
+  report.unpaired += u.reason != UnpairedReason::Damaged && u.reason != UnpairedReason::Unreadable;
+  const std::string reason = UnpairedReasonText(u, logs);
+  if (o.json) {
+    report.left.push_back(
+        {{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ShowText(reason, o.text)}});
+  } else {
+    out << kind << "\t" << ShownName(logs[u.log].path) << "\t" << Shown(reason, o.raw, o.text) << "\n";
+  }
+}
+
+void PrintPairsTotal(const PairsReport& t, std::size_t pairs, bool json, std::ostream& out) {
+  if (json) {
+    out << nlohmann::json{{"pairs", t.all},
+                          {"unpaired", t.left},
+                          {"total",
+                           {{"pairs", pairs},
+                            {"noCheats", t.clean},
+                            {"warnings", t.flagged},
+                            {"cheats", t.cheating},
+                            {"refused", t.refused},
+                            {"damaged", t.damaged},
+                            {"unreadable", t.unreadable},
+                            {"unpaired", t.unpaired}}}}
+               .dump(2, ' ', false, kReplaceBadUtf8)
+        << "\n";
+  } else {
+    out << "Total: " << pairs << " pairs, " << t.clean << " without cheats, " << t.flagged
+        << " with warnings or errors, " << t.cheating << " with cheats, " << t.refused << " refused; "
+        << t.damaged << " damaged logs, " << t.unreadable << " unreadable logs, " << t.unpaired
+        << " logs without a pair\n";
+  }
+}
+
+int RunPairs(const CheckOptions& o, std::ostream& out, std::ostream& err) {
+  const auto logs = ReadPairsFolder(o.pairsDir, err);
+  if (!logs) return kExitFailed;
+  const Pairing pairing = PairLogs(*logs);
+
+  PairsReport report;
   for (std::size_t k = 0; k < pairing.pairs.size(); ++k) {
     if (pairing.pairs.size() >= 20 && (k % std::max<std::size_t>(1, pairing.pairs.size() / 10) == 0)) {
       err << "checked " << k << " of " << pairing.pairs.size() << " pairs\n";
     }
-    const PairingEntry& own = logs[pairing.pairs[k].own];
-    const PairingEntry& opp = logs[pairing.pairs[k].opponent];
-    QuietUi ui;
-    PlainLocale locale;
-    LogTableSet ownTables, oppTables;  // the result's differences point into them
-    const LogCheckResult r = CheckPairedLogs(own.path, opp.path, ui, locale, o.text, ownTables, oppTables);
-    const int code = CheckExitCode(r);
-    const char* verdict = code == kExitOk              ? "NO CHEATS!"
-                          : code == kExitCheckCheats   ? "ALARM CHEATS!!!!"
-                          : code == kExitCheckWarnings ? "WARNINGS"
-                                                       : "REFUSED";
-    clean += code == kExitOk;
-    flagged += code == kExitCheckWarnings;
-    cheating += code == kExitCheckCheats;
-    refused += code != kExitOk && code != kExitCheckWarnings && code != kExitCheckCheats;
-    if (o.json) {
-      auto j = ResultJson(r, own.path, opp.path, o.text);
-      j["ownPath"] = ShownPath(own.path);
-      j["opponentPath"] = ShownPath(opp.path);
-      j["similarity"] = pairing.pairs[k].similarity;
-      all.push_back(std::move(j));
-    } else {
-      out << verdict << "\t" << ShownName(own.path) << "\t" << ShownName(opp.path) << "\twarnings "
-          << r.warnings << ", errors " << r.errors << ", cheats " << r.cheats << "\n";
-      if (o.details) {
-        std::ostringstream d;
-        PrintDetails(r, o.raw, o.text, d);
-        std::string text = d.str();
-        if (!text.empty()) out << text.substr(1);  // without the blank line that follows a report
-      }
-    }
+    CheckPair(o, *logs, pairing.pairs[k], report, out);
   }
-  for (const UnpairedLog& u : pairing.unpaired) {
-    const char* kind = u.reason == UnpairedReason::Damaged      ? "DAMAGED"
-                       : u.reason == UnpairedReason::Unreadable ? "UNREADABLE"
-                                                                : "UNPAIRED";
-    damaged += u.reason == UnpairedReason::Damaged;
-    unreadable += u.reason == UnpairedReason::Unreadable;
-    unpaired += u.reason != UnpairedReason::Damaged && u.reason != UnpairedReason::Unreadable;
-    const std::string reason = UnpairedReasonText(u, logs);
-    if (o.json) {
-      left.push_back(
-          {{"path", ShownPath(logs[u.log].path)}, {"kind", kind}, {"reason", ShowText(reason, o.text)}});
-    } else {
-      out << kind << "\t" << ShownName(logs[u.log].path) << "\t" << Shown(reason, o.raw, o.text) << "\n";
-    }
-  }
+  for (const UnpairedLog& u : pairing.unpaired) ReportUnpaired(o, *logs, u, report, out);
   const std::size_t pairs = pairing.pairs.size();
-  if (o.json) {
-    out << nlohmann::json{{"pairs", all},
-                          {"unpaired", left},
-                          {"total",
-                           {{"pairs", pairs},
-                            {"noCheats", clean},
-                            {"warnings", flagged},
-                            {"cheats", cheating},
-                            {"refused", refused},
-                            {"damaged", damaged},
-                            {"unreadable", unreadable},
-                            {"unpaired", unpaired}}}}
-               .dump(2, ' ', false, kReplaceBadUtf8)
-        << "\n";
-  } else {
-    out << "Total: " << pairs << " pairs, " << clean << " without cheats, " << flagged
-        << " with warnings or errors, " << cheating << " with cheats, " << refused << " refused; " << damaged
-        << " damaged logs, " << unreadable << " unreadable logs, " << unpaired << " logs without a pair\n";
-  }
-  if (pairs == 0 && damaged == 0 && unreadable == 0) {
+  PrintPairsTotal(report, pairs, o.json, out);
+  if (pairs == 0 && report.damaged == 0 && report.unreadable == 0) {
     err << "check: no pairs of logs found in " << ShownPath(o.pairsDir) << "\n";
     return kExitFailed;
   }
-  if (cheating) return kExitCheckCheats;
-  if (damaged || unreadable) return kExitCheckDamaged;
-  if (flagged) return kExitCheckWarnings;
-  if (refused) return kExitCheckRefused;
+  if (report.cheating) return kExitCheckCheats;
+  if (report.damaged || report.unreadable) return kExitCheckDamaged;
+  if (report.flagged) return kExitCheckWarnings;
+  if (report.refused) return kExitCheckRefused;
   return kExitOk;
 }
 

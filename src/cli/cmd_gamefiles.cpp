@@ -8,6 +8,7 @@
 #include <ostream>
 #include <random>
 
+#include "cli/aligned_table.h"
 #include "cli/app.h"
 #include "cli/commands.h"
 #include "cli/text.h"
@@ -68,60 +69,6 @@ std::string Hex(ByteSpan bytes) {
 // the rows, so they show as escapes.
 std::string TerminalCell(const std::string& utf8) {
   return TerminalSafe(utf8);
-}
-
-std::size_t Columns(const std::string& utf8) {
-  std::size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-std::size_t TerminalWidth(int width) {
-  if (width > 0) return static_cast<std::size_t>(width);
-  if (const char* c = std::getenv("COLUMNS"); c && *c) {
-    char* end = nullptr;
-    const long n = std::strtol(c, &end, 10);
-    if (end && *end == '\0' && n >= 20 && n <= 10000) return static_cast<std::size_t>(n);
-  }
-  return 100;
-}
-
-// Rows as aligned columns two blanks apart, cut into blocks of whole columns no wider than
-// `width`; every later block repeats column 0 so each row still says whose it is.
-void PrintAligned(const std::vector<std::vector<std::string>>& rows, std::size_t width, std::ostream& out) {
-  if (rows.empty()) return;
-  const std::size_t cols = rows[0].size();
-  std::vector<std::size_t> widths(cols, 0);
-  for (const auto& r : rows)
-    for (std::size_t c = 0; c < cols && c < r.size(); ++c) widths[c] = std::max(widths[c], Columns(r[c]));
-  constexpr std::size_t kGap = 2;
-  for (std::size_t first = 0; first < cols;) {
-    std::vector<std::size_t> block;
-    std::size_t used = 0;
-    if (first > 0 && widths[0] + kGap < width / 2) {
-      block.push_back(0);
-      used = widths[0];
-    }
-    std::size_t next = first;
-    while (next < cols) {
-      const std::size_t need = (block.empty() ? 0 : used + kGap) + widths[next];
-      if (need > width && next > first) break;
-      block.push_back(next++);
-      used = need;
-    }
-    if (first > 0) out << "\n";
-    for (const auto& r : rows) {
-      std::string line;
-      for (std::size_t i = 0; i < block.size(); ++i) {
-        const std::string& cell = block[i] < r.size() ? r[block[i]] : std::string();
-        line += cell;
-        if (i + 1 < block.size()) line += std::string(widths[block[i]] - Columns(cell) + kGap, ' ');
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      out << line << "\n";
-    }
-    first = next;
-  }
 }
 
 // ---- tdb -------------------------------------------------------------------------------
@@ -203,20 +150,149 @@ std::string ShownName(const std::string& name) {
   return TerminalCell(name.substr(0, name.find('\0')));
 }
 
+// Problems the dump meets, said on stderr after it: a broken free list per table, and a text that
+// cannot be read once per table and field (a damaged heap would otherwise repeat itself per record).
+struct DumpProblems {
+  std::vector<std::string> lines;
+
+  void NoteText(const TdbTable& t, const TdbField& f, std::uint32_t r, const std::string& why) {
+    const std::string head = "table " + ShownName(t.name) + " field " + ShownName(f.name) + ": ";
+    for (const std::string& p : lines) {
+      if (p.rfind(head, 0) == 0) return;
+    }
+    lines.push_back(head + "the text of record " + std::to_string(r) + " cannot be read (" + why +
+                    "); such texts show empty");
+  }
+};
+
+// A record's field as the dump shows it, with a text's problem noted.
+FieldValue DumpValue(const TdbDatabase& db, const TdbTable& t, const TdbField& f, std::uint32_t r,
+                     const TextEncoding& enc, DumpProblems& problems) {
+  std::string why;
+  FieldValue v = ValueOf(db, t, f, r, enc, why);
+  if (!why.empty()) problems.NoteText(t, f, r, why);
+  return v;
+}
+
+// One table as a JSON object: name, capacity, count, deleted slots, fields and live records.
+void AppendTableJson(std::string& s, const TdbDatabase& db, const TdbTable& t, const TextEncoding& enc,
+                     DumpProblems& problems) {
+  s += "{\"name\":";
+  AppendJsonString(s, enc.ToUtf8(t.name.substr(0, t.name.find('\0'))));
+  s += ",\"capacity\":";
+  AppendNumber(s, t.capacity);
+  s += ",\"count\":";
+  AppendNumber(s, t.recordCount);
+  s += ",\"deleted\":[";
+  bool first = true;
+  for (std::uint32_t r = 0; r < t.recordCount; ++r) {
+    if (!t.IsDeleted(r)) continue;
+    if (!first) s += ',';
+    first = false;
+    AppendNumber(s, r);
+  }
+  s += "],\"fields\":[";
+  for (std::size_t fi = 0; fi < t.fields.size(); ++fi) {
+    const TdbField& f = t.fields[fi];
+    if (fi) s += ',';
+    s += "{\"name\":";
+    AppendJsonString(s, enc.ToUtf8(f.name.substr(0, f.name.find('\0'))));
+    s += ",\"type\":";
+    AppendNumber(s, f.type);
+    s += ",\"offset\":";
+    AppendNumber(s, f.bitOffset);
+    s += ",\"bits\":";
+    AppendNumber(s, f.bitWidth);
+    s += '}';
+  }
+  s += "],\"records\":[";
+  first = true;
+  for (std::uint32_t r = 0; r < t.recordCount; ++r) {
+    if (t.IsDeleted(r)) continue;
+    if (!first) s += ',';
+    first = false;
+    s += "{\"slot\":";
+    AppendNumber(s, r);
+    s += ",\"values\":[";
+    for (std::size_t fi = 0; fi < t.fields.size(); ++fi) {
+      if (fi) s += ',';
+      const FieldValue v = DumpValue(db, t, t.fields[fi], r, enc, problems);
+      if (v.isNull) {
+        s += "null";
+      } else if (v.isNumber) {
+        AppendNumber(s, v.number);
+      } else {
+        AppendJsonString(s, v.text);
+      }
+    }
+    s += "]}";
+  }
+  s += "]}";
+}
+
+// One table as text: its line of counts, its fields and its live records, aligned.
+void PrintTableText(const TdbDatabase& db, const TdbTable& t, std::size_t width, const TextEncoding& enc,
+                    DumpProblems& problems, std::ostream& out) {
+  std::string deleted;
+  std::uint32_t nDeleted = 0;
+  for (std::uint32_t r = 0; r < t.recordCount; ++r) {
+    if (!t.IsDeleted(r)) continue;
+    deleted += (nDeleted++ ? ", " : "") + std::to_string(r);
+  }
+  out << "\n"
+      << ShownName(t.name) << ": capacity " << t.capacity << ", count " << t.recordCount << ", deleted "
+      << nDeleted << (nDeleted ? " (slots " + deleted + ")" : std::string()) << ", flags 0x"
+      << Hex(Bytes{static_cast<std::uint8_t>(t.flags >> 8), static_cast<std::uint8_t>(t.flags)}) << ", "
+      << t.fields.size() << " fields\n";
+  std::vector<std::vector<std::string>> defs = {{"field", "type", "offset", "bits"}};
+  for (const TdbField& f : t.fields)
+    defs.push_back(
+        {ShownName(f.name), std::to_string(f.type), std::to_string(f.bitOffset), std::to_string(f.bitWidth)});
+  if (!t.fields.empty()) PrintAligned(defs, width, out);
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({"slot"});
+  for (const TdbField& f : t.fields) rows[0].push_back(ShownName(f.name));
+  for (std::uint32_t r = 0; r < t.recordCount; ++r) {
+    if (t.IsDeleted(r)) continue;
+    std::vector<std::string> row = {std::to_string(r)};
+    for (const TdbField& f : t.fields) {
+      const FieldValue v = DumpValue(db, t, f, r, enc, problems);
+      row.push_back(v.isNull ? "-" : v.isNumber ? std::to_string(v.number) : TerminalCell(v.text));
+    }
+    rows.push_back(std::move(row));
+  }
+  if (!t.fields.empty() && rows.size() > 1) {
+    out << "\n";
+    PrintAligned(rows, width, out);
+  }
+}
+
+// The file at `path` read whole (into `file`) and parsed; nullopt after saying on `err` why not,
+// with the command's name and what the file should have been.
+template <typename Parse>
+auto ReadAndParse(const char* command, const std::string& path, const char* what, Bytes& file, Parse parse,
+                  std::ostream& err) -> std::optional<std::decay_t<decltype(*parse(ByteSpan()))>> {
+  auto read = ReadWholeFile(path);
+  if (!read) {
+    err << command << ": cannot read " << ShownPath(path) << ": " << read.error().Describe() << "\n";
+    return std::nullopt;
+  }
+  file = std::move(*read);
+  auto parsed = parse(ByteSpan(file));
+  if (!parsed) {
+    err << command << ": " << ShownPath(path) << " is not " << what
+        << " that can be read: " << parsed.error().Describe() << "\n";
+    return std::nullopt;
+  }
+  return std::move(*parsed);
+}
+
 }  // namespace
 
 int RunTdb(const TdbOptions& o, std::ostream& out, std::ostream& err) {
-  auto file = ReadWholeFile(o.file);
-  if (!file) {
-    err << "tdb: cannot read " << ShownPath(o.file) << ": " << file.error().Describe() << "\n";
-    return kExitFailed;
-  }
-  auto parsed = ParseTdb(*file);
-  if (!parsed) {
-    err << "tdb: " << ShownPath(o.file)
-        << " is not a database that can be read: " << parsed.error().Describe() << "\n";
-    return kExitFailed;
-  }
+  Bytes file;
+  const auto parsed = ReadAndParse("tdb", o.file, "a database", file, ParseTdb, err);
+  if (!parsed) return kExitFailed;
   const TdbDatabase& db = *parsed;
   std::string missing;
   const auto tables = ChosenTables(db, o.tables, missing);
@@ -224,84 +300,20 @@ int RunTdb(const TdbOptions& o, std::ostream& out, std::ostream& err) {
     err << "tdb: " << ShownPath(o.file) << " has no table " << missing << "\n";
     return kExitFailed;
   }
-  const TextEncoding& enc = o.text;
-  std::vector<std::string> problems;
+  DumpProblems problems;
   for (const TdbTable* t : tables) {
     if (!t->freeListProblem.empty())
-      problems.push_back("table " + ShownName(t->name) + ": " + t->freeListProblem);
+      problems.lines.push_back("table " + ShownName(t->name) + ": " + t->freeListProblem);
   }
-  const auto noteText = [&](const TdbTable& t, const TdbField& f, std::uint32_t r, const std::string& why) {
-    // One line per table and field: a damaged heap would otherwise repeat itself per record.
-    const std::string head = "table " + ShownName(t.name) + " field " + ShownName(f.name) + ": ";
-    for (const std::string& p : problems) {
-      if (p.rfind(head, 0) == 0) return;
-    }
-    problems.push_back(head + "the text of record " + std::to_string(r) + " cannot be read (" + why +
-                       "); such texts show empty");
-  };
-
   if (o.format == "json") {
     std::string s;
-    s.reserve(file->size() * 3);
+    s.reserve(file.size() * 3);
     s += "{\"endian\":";
     s += db.endian == TdbEndian::Little ? "\"LE\"" : "\"BE\"";
     s += ",\"tables\":[";
     for (std::size_t ti = 0; ti < tables.size(); ++ti) {
-      const TdbTable& t = *tables[ti];
       if (ti) s += ',';
-      s += "{\"name\":";
-      AppendJsonString(s, enc.ToUtf8(t.name.substr(0, t.name.find('\0'))));
-      s += ",\"capacity\":";
-      AppendNumber(s, t.capacity);
-      s += ",\"count\":";
-      AppendNumber(s, t.recordCount);
-      s += ",\"deleted\":[";
-      bool first = true;
-      for (std::uint32_t r = 0; r < t.recordCount; ++r) {
-        if (!t.IsDeleted(r)) continue;
-        if (!first) s += ',';
-        first = false;
-        AppendNumber(s, r);
-      }
-      s += "],\"fields\":[";
-      for (std::size_t fi = 0; fi < t.fields.size(); ++fi) {
-        const TdbField& f = t.fields[fi];
-        if (fi) s += ',';
-        s += "{\"name\":";
-        AppendJsonString(s, enc.ToUtf8(f.name.substr(0, f.name.find('\0'))));
-        s += ",\"type\":";
-        AppendNumber(s, f.type);
-        s += ",\"offset\":";
-        AppendNumber(s, f.bitOffset);
-        s += ",\"bits\":";
-        AppendNumber(s, f.bitWidth);
-        s += '}';
-      }
-      s += "],\"records\":[";
-      first = true;
-      for (std::uint32_t r = 0; r < t.recordCount; ++r) {
-        if (t.IsDeleted(r)) continue;
-        if (!first) s += ',';
-        first = false;
-        s += "{\"slot\":";
-        AppendNumber(s, r);
-        s += ",\"values\":[";
-        for (std::size_t fi = 0; fi < t.fields.size(); ++fi) {
-          if (fi) s += ',';
-          std::string why;
-          const FieldValue v = ValueOf(db, t, t.fields[fi], r, enc, why);
-          if (!why.empty()) noteText(t, t.fields[fi], r, why);
-          if (v.isNull) {
-            s += "null";
-          } else if (v.isNumber) {
-            AppendNumber(s, v.number);
-          } else {
-            AppendJsonString(s, v.text);
-          }
-        }
-        s += "]}";
-      }
-      s += "]}";
+      AppendTableJson(s, db, *tables[ti], o.text, problems);
     }
     s += "]}\n";
     out << s;
@@ -309,45 +321,9 @@ int RunTdb(const TdbOptions& o, std::ostream& out, std::ostream& err) {
     const std::size_t width = TerminalWidth(o.width);
     out << ShownPath(o.file) << ": " << (db.endian == TdbEndian::Little ? "little" : "big") << "-endian, "
         << db.tables.size() << " tables\n";
-    for (const TdbTable* tp : tables) {
-      const TdbTable& t = *tp;
-      std::string deleted;
-      std::uint32_t nDeleted = 0;
-      for (std::uint32_t r = 0; r < t.recordCount; ++r) {
-        if (!t.IsDeleted(r)) continue;
-        deleted += (nDeleted++ ? ", " : "") + std::to_string(r);
-      }
-      out << "\n"
-          << ShownName(t.name) << ": capacity " << t.capacity << ", count " << t.recordCount << ", deleted "
-          << nDeleted << (nDeleted ? " (slots " + deleted + ")" : std::string()) << ", flags 0x"
-          << Hex(Bytes{static_cast<std::uint8_t>(t.flags >> 8), static_cast<std::uint8_t>(t.flags)}) << ", "
-          << t.fields.size() << " fields\n";
-      std::vector<std::vector<std::string>> defs = {{"field", "type", "offset", "bits"}};
-      for (const TdbField& f : t.fields)
-        defs.push_back({ShownName(f.name), std::to_string(f.type), std::to_string(f.bitOffset),
-                        std::to_string(f.bitWidth)});
-      if (!t.fields.empty()) PrintAligned(defs, width, out);
-      std::vector<std::vector<std::string>> rows;
-      rows.push_back({"slot"});
-      for (const TdbField& f : t.fields) rows[0].push_back(ShownName(f.name));
-      for (std::uint32_t r = 0; r < t.recordCount; ++r) {
-        if (t.IsDeleted(r)) continue;
-        std::vector<std::string> row = {std::to_string(r)};
-        for (const TdbField& f : t.fields) {
-          std::string why;
-          const FieldValue v = ValueOf(db, t, f, r, enc, why);
-          if (!why.empty()) noteText(t, f, r, why);
-          row.push_back(v.isNull ? "-" : v.isNumber ? std::to_string(v.number) : TerminalCell(v.text));
-        }
-        rows.push_back(std::move(row));
-      }
-      if (!t.fields.empty() && rows.size() > 1) {
-        out << "\n";
-        PrintAligned(rows, width, out);
-      }
-    }
+    for (const TdbTable* t : tables) PrintTableText(db, *t, width, o.text, problems, out);
   }
-  for (const std::string& p : problems) err << "tdb: " << ShownPath(o.file) << ": " << p << "\n";
+  for (const std::string& p : problems.lines) err << "tdb: " << ShownPath(o.file) << ": " << p << "\n";
   return kExitOk;
 }
 
@@ -369,19 +345,11 @@ std::optional<std::uint64_t> RefPackSize(ByteSpan data) {
 }  // namespace
 
 int RunViv(const VivOptions& o, std::ostream& out, std::ostream& err) {
-  auto archive = ReadWholeFile(o.archive);
-  if (!archive) {
-    err << "viv: cannot read " << ShownPath(o.archive) << ": " << archive.error().Describe() << "\n";
-    return kExitFailed;
-  }
-  auto entries = ParseVivDirectory(*archive);
-  if (!entries) {
-    err << "viv: " << ShownPath(o.archive)
-        << " is not an archive that can be read: " << entries.error().Describe() << "\n";
-    return kExitFailed;
-  }
+  Bytes archive;
+  const auto entries = ReadAndParse("viv", o.archive, "an archive", archive, ParseVivDirectory, err);
+  if (!entries) return kExitFailed;
   if (!o.extract.empty()) {
-    auto member = ExtractVivMember(*archive, o.extract, true, kMaxReadFileSize);
+    auto member = ExtractVivMember(archive, o.extract, true, kMaxReadFileSize);
     if (!member) {
       err << "viv: " << ShownPath(o.archive) << ": " << member.error().Describe() << "\n";
       return kExitFailed;
@@ -400,7 +368,7 @@ int RunViv(const VivOptions& o, std::ostream& out, std::ostream& err) {
   std::vector<std::vector<std::string>> rows = {{"member", "offset", "size", "RefPack", "unpacked"}};
   bool outside = false;
   for (const VivEntry& e : *entries) {
-    const auto data = ByteReader(*archive).SpanAt(e.offset, e.size);
+    const auto data = ByteReader(archive).SpanAt(e.offset, e.size);
     const auto unpacked = data ? RefPackSize(*data) : std::nullopt;
     outside = outside || !data;
     rows.push_back({TerminalCell(o.text.ToUtf8(e.name)), std::to_string(e.offset), std::to_string(e.size),

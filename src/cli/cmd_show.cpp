@@ -6,6 +6,7 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/aligned_table.h"
 #include "cli/app.h"
 #include "cli/cli_ui.h"
 #include "cli/commands.h"
@@ -25,13 +26,6 @@
 namespace rw::cli {
 namespace {
 
-// Display width of a UTF-8 text: one column per character (the names are Latin and Cyrillic).
-std::size_t DisplayWidth(const std::string& utf8) {
-  std::size_t n = 0;
-  for (char c : utf8) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
 // A cell for the aligned layout: UTF-8, line breaks and tabs as blanks so rows stay rows, other
 // control characters escaped so a crafted cell cannot drive the terminal.
 std::string LayoutCell(const std::string& text, const TextEncoding& enc) {
@@ -47,54 +41,21 @@ std::string HeaderText(const std::string& text, const TextEncoding& enc) {
   return TerminalSafe(ShowText(text, enc));
 }
 
-// The table as aligned columns two blanks apart. A table wider than `width` is cut into blocks
-// of whole columns, each block under the one before, so that no line is longer than `width`
-// unless a single column is. Every later block repeats the first titled column (the player's or
-// team's name), so each of its rows still says whose it is.
-void PrintAligned(const TCellTable& t, const TextEncoding& enc, std::size_t width, std::ostream& out) {
+// The table as aligned columns (see PrintAligned); later blocks repeat the first titled column
+// (the player's or team's name).
+void PrintTable(const TCellTable& t, const TextEncoding& enc, std::size_t width, std::ostream& out) {
   const auto cols = static_cast<std::size_t>(t.ColCount());
   const auto rows = static_cast<std::size_t>(t.RowCount());
   std::vector<std::vector<std::string>> cells(rows, std::vector<std::string>(cols));
-  std::vector<std::size_t> widths(cols, 0);
   for (std::size_t r = 0; r < rows; ++r) {
     for (std::size_t c = 0; c < cols; ++c) {
       const std::string_view cell = t.CellView(static_cast<std::int32_t>(c), static_cast<std::int32_t>(r));
-      if (cell.empty()) continue;
-      cells[r][c] = LayoutCell(std::string(cell), enc);
-      widths[c] = std::max(widths[c], DisplayWidth(cells[r][c]));
+      if (!cell.empty()) cells[r][c] = LayoutCell(std::string(cell), enc);
     }
   }
   std::size_t key = 0;
   while (key < cols && (rows == 0 || cells[0][key].empty())) ++key;
-
-  constexpr std::size_t kGap = 2;
-  for (std::size_t first = 0; first < cols;) {
-    std::vector<std::size_t> block;
-    std::size_t used = 0;
-    if (first > 0 && key < first && widths[key] + kGap < width / 2) {
-      block.push_back(key);
-      used = widths[key];
-    }
-    std::size_t next = first;
-    while (next < cols) {
-      const std::size_t need = (block.empty() ? 0 : used + kGap) + widths[next];
-      if (need > width && next > first) break;
-      block.push_back(next++);
-      used = need;
-    }
-    if (first > 0) out << "\n";
-    for (std::size_t r = 0; r < rows; ++r) {
-      std::string line;
-      for (std::size_t i = 0; i < block.size(); ++i) {
-        const std::size_t c = block[i];
-        line += cells[r][c];
-        if (i + 1 < block.size()) line += std::string(widths[c] - DisplayWidth(cells[r][c]) + kGap, ' ');
-      }
-      while (!line.empty() && line.back() == ' ') line.pop_back();
-      out << line << "\n";
-    }
-    first = next;
-  }
+  PrintAligned(cells, width, out, key);
 }
 
 std::string DateText(double ole) {
@@ -102,14 +63,58 @@ std::string DateText(double ole) {
   return locale.FormatDateTime(FromOleDate(ole));
 }
 
-// The terminal's width: $COLUMNS when it is a sensible number, else 100.
-std::size_t TerminalWidth() {
-  if (const char* c = std::getenv("COLUMNS"); c && *c) {
-    char* end = nullptr;
-    const long n = std::strtol(c, &end, 10);
-    if (end && *end == '\0' && n >= 20 && n <= 10000) return static_cast<std::size_t>(n);
+// The header and the chosen tables as one JSON object, texts in UTF-8.
+void PrintJson(const LoadedLog& log, const std::vector<int>& chosen, bool damaged, const TextEncoding& enc,
+               std::ostream& out) {
+  const auto& h = log.header;
+  nlohmann::json tables = nlohmann::json::array();
+  for (int k : chosen) {
+    const TCellTable& t = log.tables[static_cast<std::size_t>(k)];
+    nlohmann::json widths = nlohmann::json::array();
+    nlohmann::json rows = nlohmann::json::array();
+    for (std::int32_t c = 0; c < t.ColCount(); ++c) widths.push_back(t.ColWidths(c));
+    for (std::int32_t r = 0; r < t.RowCount(); ++r) {
+      nlohmann::json row = nlohmann::json::array();
+      for (std::int32_t c = 0; c < t.ColCount(); ++c) row.push_back(ShowText(t.GetCell(c, r), enc));
+      rows.push_back(std::move(row));
+    }
+    tables.push_back({{"name", kLogTableNames[k]},
+                      {"title", kLogTableTitles[k]},
+                      {"columns", t.ColCount()},
+                      {"rows", t.RowCount()},
+                      {"widths", widths},
+                      {"cells", rows}});
   }
-  return 100;
+  out << nlohmann::json{{"header",
+                         {{"version", h.Version},
+                          {"user", ShowText(h.User, enc)},
+                          {"logName", ShowText(h.LogName, enc)},
+                          {"home", ShowText(h.HomeAbbr, enc)},
+                          {"away", ShowText(h.AwayAbbr, enc)},
+                          {"writtenAt", DateText(h.WrittenAt)},
+                          {"gameEndAt", DateText(h.GameEndAt)}}},
+                        {"codePage", enc.codePage},
+                        {"damaged", damaged},
+                        {"tables", tables}}
+             .dump(2)
+      << "\n";
+}
+
+// The header's lines and the chosen tables aligned, each under its title.
+void PrintText(const LoadedLog& log, const std::vector<int>& chosen, const TextEncoding& enc,
+               std::size_t width, std::ostream& out) {
+  const auto& h = log.header;
+  out << "Version:   " << h.Version << "\n"
+      << "User:      " << HeaderText(h.User, enc) << "\n"
+      << "Log name:  " << HeaderText(h.LogName, enc) << "\n"
+      << "Teams:     " << HeaderText(h.HomeAbbr, enc) << " - " << HeaderText(h.AwayAbbr, enc) << "\n"
+      << "Written:   " << DateText(h.WrittenAt) << "\n"
+      << "Game end:  " << DateText(h.GameEndAt) << "\n";
+  for (int k : chosen) {
+    const std::string title = kLogTableTitles[k];
+    out << "\n" << title << "\n" << std::string(title.size(), '=') << "\n";
+    PrintTable(log.tables[static_cast<std::size_t>(k)], enc, width, out);
+  }
 }
 
 }  // namespace
@@ -139,44 +144,13 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
   LoadedLog log;
   const int loaded = LoadLogForCli(o.log, log, err);
   if (loaded != kExitOk && loaded != kExitDamaged) return loaded;
-  const auto& h = log.header;
   const TextEncoding& enc = o.text;
   if (o.format == "stream") {
     for (int k : chosen) out << log.streams[static_cast<std::size_t>(k)] << "\n";
     return loaded;
   }
   if (o.format == "json") {
-    nlohmann::json tables = nlohmann::json::array();
-    for (int k : chosen) {
-      const TCellTable& t = log.tables[static_cast<std::size_t>(k)];
-      nlohmann::json widths = nlohmann::json::array();
-      nlohmann::json rows = nlohmann::json::array();
-      for (std::int32_t c = 0; c < t.ColCount(); ++c) widths.push_back(t.ColWidths(c));
-      for (std::int32_t r = 0; r < t.RowCount(); ++r) {
-        nlohmann::json row = nlohmann::json::array();
-        for (std::int32_t c = 0; c < t.ColCount(); ++c) row.push_back(ShowText(t.GetCell(c, r), enc));
-        rows.push_back(std::move(row));
-      }
-      tables.push_back({{"name", kLogTableNames[k]},
-                        {"title", kLogTableTitles[k]},
-                        {"columns", t.ColCount()},
-                        {"rows", t.RowCount()},
-                        {"widths", widths},
-                        {"cells", rows}});
-    }
-    out << nlohmann::json{{"header",
-                           {{"version", h.Version},
-                            {"user", ShowText(h.User, enc)},
-                            {"logName", ShowText(h.LogName, enc)},
-                            {"home", ShowText(h.HomeAbbr, enc)},
-                            {"away", ShowText(h.AwayAbbr, enc)},
-                            {"writtenAt", DateText(h.WrittenAt)},
-                            {"gameEndAt", DateText(h.GameEndAt)}}},
-                          {"codePage", enc.codePage},
-                          {"damaged", loaded == kExitDamaged},
-                          {"tables", tables}}
-               .dump(2)
-        << "\n";
+    PrintJson(log, chosen, loaded == kExitDamaged, enc, out);
     return loaded;
   }
   if (o.format == "csv") {
@@ -188,18 +162,7 @@ int RunShow(const ShowOptions& o, std::ostream& out, std::ostream& err) {
     }
     return loaded;
   }
-  out << "Version:   " << h.Version << "\n"
-      << "User:      " << HeaderText(h.User, enc) << "\n"
-      << "Log name:  " << HeaderText(h.LogName, enc) << "\n"
-      << "Teams:     " << HeaderText(h.HomeAbbr, enc) << " - " << HeaderText(h.AwayAbbr, enc) << "\n"
-      << "Written:   " << DateText(h.WrittenAt) << "\n"
-      << "Game end:  " << DateText(h.GameEndAt) << "\n";
-  const std::size_t width = o.width > 0 ? static_cast<std::size_t>(o.width) : TerminalWidth();
-  for (int k : chosen) {
-    const std::string title = kLogTableTitles[k];
-    out << "\n" << title << "\n" << std::string(title.size(), '=') << "\n";
-    PrintAligned(log.tables[static_cast<std::size_t>(k)], enc, width, out);
-  }
+  PrintText(log, chosen, enc, TerminalWidth(o.width), out);
   if (loaded == kExitDamaged) out << "\n(damaged log: the tables end where the damage begins)\n";
   return loaded;
 }

@@ -101,23 +101,74 @@ Status ApplyTamper(const Tamper& t, const std::string& path, const TextEncoding&
   return WriteFileAtomic(path, *bytes);
 }
 
+// The --tamper option with its text in the code page; nullopt after saying why on `err`.
+std::optional<Tamper> TamperOption(const SimulateOptions& o, std::ostream& err) {
+  std::optional<Tamper> tamper = ParseTamper(o.tamper);
+  if (!tamper) {
+    err << "simulate: --tamper wants TABLE:COL:ROW=TEXT, e.g. PlayerStat:4:1=9\n";
+    return std::nullopt;
+  }
+  auto text = o.text.FromHost(tamper->text);
+  if (!text) {
+    err << "simulate: --tamper: " << text.error().message << "\n";
+    return std::nullopt;
+  }
+  tamper->text = std::move(*text);
+  return tamper;
+}
+
+// Both players watch the game through the real polling cycle, one tick per script step; true
+// when both saw its end.
+bool PlayToTheEnd(sim::GameSimulator& simulator, SteppingClock& clock, Player& one, Player& two) {
+  const std::size_t bound = simulator.Game().script.size() + 10;
+  for (std::size_t tick = 0; tick < bound; ++tick) {
+    one.monitor.Tick();
+    two.monitor.Tick();
+    if (one.monitor.GameEndsHandled() > 0 && two.monitor.GameEndsHandled() > 0) break;
+    simulator.Step();
+    clock.Advance(1000);
+  }
+  return one.monitor.GameEndsHandled() > 0 && two.monitor.GameEndsHandled() > 0;
+}
+
+// A player's log and what the window says of the statistics files.
+void PrintPlayerFiles(Player& p, const TextEncoding& text, std::ostream& out) {
+  const auto& w = p.monitor.window;
+  out << ShowText(p.monitor.rt.UserName, text) << ":\n"
+      << "  " << ToHostPath(p.LogPath()) << "\n";
+  for (LabelId id : {LabelId::Label4, LabelId::Label7, LabelId::Label8}) {
+    out << "  " << ShowText(w.Label(id), text) << "\n";
+  }
+}
+
+// The opponent's log tampered with when asked, then both logs checked and the report printed.
+int CheckBothLogs(const SimulateOptions& o, const std::optional<Tamper>& tamper, const std::string& own,
+                  const std::string& opponent, std::ostream& out, std::ostream& err) {
+  if (tamper) {
+    if (Status st = ApplyTamper(*tamper, opponent, o.text, out, err); !st) {
+      err << "simulate: " << st.error().Describe() << "\n";
+      return st.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
+    }
+  }
+  StreamUi ui(err, o.text);
+  PlainLocale locale;
+  LogCheckState state;
+  const LogCheckResult r = CheckLogs(state, own, opponent, ui, locale, o.text);
+  out << "\n";
+  // Team and player names may come from a game description someone else wrote.
+  for (const auto& line : r.lines) {
+    out << (o.raw ? TerminalSafe(line, LineBreaks::Escape, TerminalEncoding::CodePage)
+                  : TerminalSafe(ShowReportLine(line, o.text)))
+        << "\n";
+  }
+  return CheckExitCode(r);
+}
+
 }  // namespace
 
 int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) {
   std::optional<Tamper> tamper;
-  if (!o.tamper.empty()) {
-    tamper = ParseTamper(o.tamper);
-    if (!tamper) {
-      err << "simulate: --tamper wants TABLE:COL:ROW=TEXT, e.g. PlayerStat:4:1=9\n";
-      return kExitUsage;
-    }
-    auto text = o.text.FromHost(tamper->text);
-    if (!text) {
-      err << "simulate: --tamper: " << text.error().message << "\n";
-      return kExitUsage;
-    }
-    tamper->text = std::move(*text);
-  }
+  if (!o.tamper.empty() && !(tamper = TamperOption(o, err))) return kExitUsage;
   auto chosen = ChooseGame(o.gameFile, o.gameFile.empty() ? o.seed : std::nullopt, o.teams);
   if (!chosen) {
     err << "simulate: " << chosen.error().Describe() << "\n";
@@ -156,48 +207,12 @@ int RunSimulate(const SimulateOptions& o, std::ostream& out, std::ostream& err) 
     p->monitor.RunCommand([p] { p->monitor.FormShow(); });
   }
 
-  // Both watch the game through the real polling cycle, one tick per script step.
-  const std::size_t bound = simulator.Game().script.size() + 10;
-  for (std::size_t tick = 0; tick < bound; ++tick) {
-    one.monitor.Tick();
-    two.monitor.Tick();
-    if (one.monitor.GameEndsHandled() > 0 && two.monitor.GameEndsHandled() > 0) break;
-    simulator.Step();
-    clock.Advance(1000);
-  }
-  if (one.monitor.GameEndsHandled() == 0 || two.monitor.GameEndsHandled() == 0) {
+  if (!PlayToTheEnd(simulator, clock, one, two)) {
     err << "simulate: the game did not end\n";
     return kExitFailed;
   }
-  for (Player* p : {&one, &two}) {
-    const auto& w = p->monitor.window;
-    out << ShowText(p->monitor.rt.UserName, o.text) << ":\n"
-        << "  " << ToHostPath(p->LogPath()) << "\n";
-    for (LabelId id : {LabelId::Label4, LabelId::Label7, LabelId::Label8}) {
-      out << "  " << ShowText(w.Label(id), o.text) << "\n";
-    }
-  }
-
-  const std::string own = one.LogPath();
-  const std::string opponent = two.LogPath();
-  if (tamper) {
-    if (Status st = ApplyTamper(*tamper, opponent, o.text, out, err); !st) {
-      err << "simulate: " << st.error().Describe() << "\n";
-      return st.error().code == ErrorCode::Usage ? kExitUsage : kExitFailed;
-    }
-  }
-  StreamUi ui(err, o.text);
-  PlainLocale locale;
-  LogCheckState state;
-  const LogCheckResult r = CheckLogs(state, own, opponent, ui, locale, o.text);
-  out << "\n";
-  // Team and player names may come from a game description someone else wrote.
-  for (const auto& line : r.lines) {
-    out << (o.raw ? TerminalSafe(line, LineBreaks::Escape, TerminalEncoding::CodePage)
-                  : TerminalSafe(ShowReportLine(line, o.text)))
-        << "\n";
-  }
-  return CheckExitCode(r);
+  for (Player* p : {&one, &two}) PrintPlayerFiles(*p, o.text, out);
+  return CheckBothLogs(o, tamper, one.LogPath(), two.LogPath(), out, err);
 }
 
 }  // namespace rw::cli

@@ -80,4 +80,16 @@ std::string FileTimeStamp(const LocalDateTime& t) {
   return buf;
 }
 
+std::string PlainDateTimeText(const LocalDateTime& t, bool twoDigitHour) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day, t.month, t.year);
+  std::string out = buf;
+  if (t.hour || t.minute || t.second || t.millisecond) {
+    std::snprintf(buf, sizeof buf, twoDigitHour ? " %02d:%02d:%02d" : " %d:%02d:%02d", t.hour, t.minute,
+                  t.second);
+    out += buf;
+  }
+  return out;
+}
+
 }  // namespace rw

@@ -27,4 +27,9 @@ LocalDateTime FromOleDate(double ole);
 // "dd_mm_yy__hh_nn_ss": the time stamp in the names of logs and statistics files.
 std::string FileTimeStamp(const LocalDateTime& t);
 
+// The plain date-time text of a locale without its own formats: "dd.mm.yyyy", and when the time
+// of day is not midnight " hh:mm:ss" (the hour with two digits, or with `twoDigitHour` false as
+// many as it needs).
+std::string PlainDateTimeText(const LocalDateTime& t, bool twoDigitHour = true);
+
 }  // namespace rw

@@ -15,6 +15,27 @@ constexpr std::uint64_t kTableHeaderSize = 40;
 constexpr std::uint64_t kFieldDefSize = 16;
 constexpr std::uint64_t kTrailerSize = 4;
 
+// Where each value lies, for reading and writing alike. The file header: the magic "DB" 00 08,
+// the endian flag, the declared size, the table count and the CRC of the bytes before it.
+namespace file_at {
+constexpr std::size_t kEndian = 0x04, kSize = 0x08, kTableCount = 0x10, kCrc = 0x14;
+}
+// A directory entry: the table's name and its block's offset behind the directory.
+namespace dir_at {
+constexpr std::size_t kName = 0x00, kOffset = 0x04;
+}
+// A table's header: the CRC chain, then the header's values, then the CRC of those values.
+namespace table_at {
+constexpr std::size_t kChainCrc = 0x00, kFlags = 0x04, kRecordSize = 0x08, kRecordBits = 0x0C, kWord10 = 0x10,
+                      kCapacity = 0x14, kRecordCount = 0x16, kDeletedCount = 0x18, kFirstDeleted = 0x1A,
+                      kFieldCount = 0x1C, kIndexCount = 0x1D, kHeaderCrc = 0x24;
+constexpr std::size_t kCrcFrom = kFlags, kCrcLength = kHeaderCrc - kFlags;
+}  // namespace table_at
+// A field definition.
+namespace field_at {
+constexpr std::size_t kType = 0x00, kBitOffset = 0x04, kName = 0x08, kBitWidth = 0x0C;
+}
+
 std::array<std::uint32_t, 256> MakeCrcTable() {
   std::array<std::uint32_t, 256> t{};
   for (std::uint32_t i = 0; i < 256; ++i) {
@@ -343,120 +364,146 @@ TdbTable* TdbDatabase::FindTable(std::string_view tableName) {
   return nullptr;
 }
 
+namespace {
+
+// A directory entry: the table's name and where its block starts in the file.
+struct DirEntry {
+  std::string name;
+  std::uint64_t start;
+};
+
+// The directory of `count` tables, each block's header inside the file (before `limit`) and no
+// two blocks at the same offset; `starts` receives the blocks' starts, sorted.
+Result<std::vector<DirEntry>> ReadDirectory(const FeReader& in, std::uint64_t count, std::uint64_t dirEnd,
+                                            std::uint64_t limit, std::vector<std::uint64_t>& starts) {
+  std::vector<DirEntry> entries;
+  entries.reserve(static_cast<std::size_t>(count));  // bounded by the file's size (checked before)
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const std::uint64_t at = kFileHeaderSize + kDirEntrySize * i;
+    const std::uint64_t start = dirEnd + *in.U32(at + dir_at::kOffset);
+    if (start + kTableHeaderSize > limit) return Bad(ErrorCode::Truncated, "table block beyond the file", at);
+    entries.push_back({*in.Name(at + dir_at::kName), start});
+  }
+  // Blocks run back to back; a block ends where the next one (by position) starts. Two tables
+  // cannot share a block, which also keeps the total copied bytes within the file's size.
+  starts.reserve(entries.size());
+  for (const DirEntry& e : entries) starts.push_back(e.start);
+  std::sort(starts.begin(), starts.end());
+  if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) {
+    return Bad(ErrorCode::Invalid, "two tables at the same offset", kFileHeaderSize);
+  }
+  return entries;
+}
+
+// The table whose block runs from `h` to `blockEnd`: header, field definitions, records and
+// the tail (free list, text heap).
+Result<TdbTable> ReadTable(const FeReader& in, TdbEndian endian, const DirEntry& e, std::uint64_t blockEnd) {
+  const std::uint64_t h = e.start;
+  TdbTable t;
+  t.name = e.name;
+  t.flags = *in.U32(h + table_at::kFlags);
+  t.recordSize = *in.U32(h + table_at::kRecordSize);
+  t.word10 = *in.U32(h + table_at::kWord10);
+  t.capacity = *in.U16(h + table_at::kCapacity);
+  t.recordCount = *in.U16(h + table_at::kRecordCount);
+  t.deletedCount = *in.U16(h + table_at::kDeletedCount);
+  t.firstDeleted = *in.U16(h + table_at::kFirstDeleted);
+  // A table holds no more records than its bytes: an allocated table's records sit in its
+  // slots, and a record takes at least one byte. Readers loop over the count they are given.
+  if (!(t.flags & kTdbFlagNonAllocated) && t.recordCount > t.capacity)
+    return Bad(ErrorCode::Invalid, "more records in " + t.name + " than its slots",
+               h + table_at::kRecordCount);
+  if (t.recordSize == 0 && t.recordCount > 0)
+    return Bad(ErrorCode::Invalid, "records of " + t.name + " have no bytes", h + table_at::kRecordSize);
+  const std::uint64_t fieldCount = *in.U8(h + table_at::kFieldCount);
+  t.indexCount = *in.U8(h + table_at::kIndexCount);
+  const std::uint64_t fieldsAt = h + kTableHeaderSize;
+  const std::uint64_t recordsAt = fieldsAt + kFieldDefSize * fieldCount;
+  if (recordsAt > blockEnd) return Bad(ErrorCode::Truncated, "field definitions of " + t.name + " cut", h);
+  for (std::uint64_t f = 0; f < fieldCount; ++f) {
+    const std::uint64_t at = fieldsAt + kFieldDefSize * f;
+    TdbField fd;
+    fd.type = *in.U32(at + field_at::kType);
+    fd.bitOffset = *in.U32(at + field_at::kBitOffset);
+    fd.name = *in.Name(at + field_at::kName);
+    fd.bitWidth = *in.U32(at + field_at::kBitWidth);
+    if (!FieldFits(fd, t.recordSize)) {
+      return Bad(ErrorCode::Invalid, "field " + fd.name + " of " + t.name + " outside its record", at);
+    }
+    t.fields.push_back(std::move(fd));
+  }
+  const std::uint64_t recordBytes = t.ExpectedRecordBytes();
+  if (recordBytes > blockEnd - recordsAt) {
+    return Bad(ErrorCode::Truncated, "record area of " + t.name + " cut", recordsAt);
+  }
+  const ByteSpan area = *in.Span(recordsAt, recordBytes);
+  t.records.assign(area.begin(), area.end());
+  const ByteSpan tail = *in.Span(recordsAt + recordBytes, blockEnd - recordsAt - recordBytes);
+  t.tail.assign(tail.begin(), tail.end());
+  ReadFreeList(t, endian);
+  t.heapLayout = ChooseHeapLayout(t, endian);
+  if (t.flags & kTdbFlagHuffman) {
+    if (auto tb = TreeBytes(t.tail, t.heapLayout.treeSwapped)) {
+      t.treeBytes = *tb;
+    } else {
+      t.treeProblem = tb.error().message;
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
 Result<TdbDatabase> ParseTdb(ByteSpan file) {
   if (file.size() < kFileHeaderSize) return Bad(ErrorCode::Truncated, "shorter than its header", file.size());
   if (file[0] != 0x44 || file[1] != 0x42 || file[2] != 0x00 || file[3] != 0x08) {
     return Bad(ErrorCode::Invalid, "does not start with DB 00 08", 0);
   }
   TdbDatabase db;
-  if (file[4] == 0) {
+  if (file[file_at::kEndian] == 0) {
     db.endian = TdbEndian::Little;
-  } else if (file[4] == 1) {
+  } else if (file[file_at::kEndian] == 1) {
     db.endian = TdbEndian::Big;
   } else {
-    return Bad(ErrorCode::Invalid, "unknown endian flag", 4);
+    return Bad(ErrorCode::Invalid, "unknown endian flag", file_at::kEndian);
   }
   const FeReader in(file, db.endian);
   // The size field normally equals the file's length. Containers and extraction with padding
   // append bytes after the database, so a smaller plausible size wins; a size larger than the
   // file means the file was cut. A value too small to hold even the header says nothing.
   std::uint64_t end = file.size();
-  if (const std::uint64_t declared = *in.U32(8); declared > end) {
+  if (const std::uint64_t declared = *in.U32(file_at::kSize); declared > end) {
     return Bad(ErrorCode::Truncated,
-               "declares " + Num(declared) + " bytes but the file holds " + Num(end) + " (cut short)", 8);
+               "declares " + Num(declared) + " bytes but the file holds " + Num(end) + " (cut short)",
+               file_at::kSize);
   } else if (declared >= kFileHeaderSize) {
     end = declared;
   }
 
-  const std::uint64_t count = *in.U32(0x10);
+  const std::uint64_t count = *in.U32(file_at::kTableCount);
   const std::uint64_t dirEnd = kFileHeaderSize + kDirEntrySize * count;
   if (count > 0 && dirEnd + kTrailerSize > end)
-    return Bad(ErrorCode::Truncated, "directory beyond the file", 0x10);
+    return Bad(ErrorCode::Truncated, "directory beyond the file", file_at::kTableCount);
   const std::uint64_t limit = end >= dirEnd + kTrailerSize ? end - kTrailerSize : end;  // trailer excluded
 
-  struct Entry {
-    std::string name;
-    std::uint64_t start;
-  };
-  std::vector<Entry> entries;
-  entries.reserve(static_cast<std::size_t>(count));  // bounded by the file's size (checked above)
-  for (std::uint64_t i = 0; i < count; ++i) {
-    const std::uint64_t at = kFileHeaderSize + kDirEntrySize * i;
-    const std::uint64_t start = dirEnd + *in.U32(at + 4);
-    if (start + kTableHeaderSize > limit) return Bad(ErrorCode::Truncated, "table block beyond the file", at);
-    entries.push_back({*in.Name(at), start});
-  }
-  // Blocks run back to back; a block ends where the next one (by position) starts. Two tables
-  // cannot share a block, which also keeps the total copied bytes within the file's size.
   std::vector<std::uint64_t> starts;
-  starts.reserve(entries.size());
-  for (const Entry& e : entries) starts.push_back(e.start);
-  std::sort(starts.begin(), starts.end());
-  if (std::adjacent_find(starts.begin(), starts.end()) != starts.end()) {
-    return Bad(ErrorCode::Invalid, "two tables at the same offset", 0x18);
-  }
-
-  db.tables.reserve(entries.size());
-  for (const Entry& e : entries) {
+  auto entries = ReadDirectory(in, count, dirEnd, limit, starts);
+  if (!entries) return entries.error();
+  db.tables.reserve(entries->size());
+  for (const DirEntry& e : *entries) {
     const auto next = std::upper_bound(starts.begin(), starts.end(), e.start);
-    const std::uint64_t blockEnd = next == starts.end() ? limit : *next;
-    const std::uint64_t h = e.start;
-    TdbTable t;
-    t.name = e.name;
-    t.flags = *in.U32(h + 0x04);
-    t.recordSize = *in.U32(h + 0x08);
-    t.word10 = *in.U32(h + 0x10);
-    t.capacity = *in.U16(h + 0x14);
-    t.recordCount = *in.U16(h + 0x16);
-    t.deletedCount = *in.U16(h + 0x18);
-    t.firstDeleted = *in.U16(h + 0x1A);
-    // A table holds no more records than its bytes: an allocated table's records sit in its
-    // slots, and a record takes at least one byte. Readers loop over the count they are given.
-    if (!(t.flags & kTdbFlagNonAllocated) && t.recordCount > t.capacity)
-      return Bad(ErrorCode::Invalid, "more records in " + t.name + " than its slots", h + 0x16);
-    if (t.recordSize == 0 && t.recordCount > 0)
-      return Bad(ErrorCode::Invalid, "records of " + t.name + " have no bytes", h + 0x08);
-    const std::uint64_t fieldCount = *in.U8(h + 0x1C);
-    t.indexCount = *in.U8(h + 0x1D);
-    const std::uint64_t fieldsAt = h + kTableHeaderSize;
-    const std::uint64_t recordsAt = fieldsAt + kFieldDefSize * fieldCount;
-    if (recordsAt > blockEnd) return Bad(ErrorCode::Truncated, "field definitions of " + t.name + " cut", h);
-    for (std::uint64_t f = 0; f < fieldCount; ++f) {
-      const std::uint64_t at = fieldsAt + kFieldDefSize * f;
-      TdbField fd;
-      fd.type = *in.U32(at);
-      fd.bitOffset = *in.U32(at + 4);
-      fd.name = *in.Name(at + 8);
-      fd.bitWidth = *in.U32(at + 12);
-      if (!FieldFits(fd, t.recordSize)) {
-        return Bad(ErrorCode::Invalid, "field " + fd.name + " of " + t.name + " outside its record", at);
-      }
-      t.fields.push_back(std::move(fd));
-    }
-    const std::uint64_t recordBytes = t.ExpectedRecordBytes();
-    if (recordBytes > blockEnd - recordsAt) {
-      return Bad(ErrorCode::Truncated, "record area of " + t.name + " cut", recordsAt);
-    }
-    const ByteSpan area = *in.Span(recordsAt, recordBytes);
-    t.records.assign(area.begin(), area.end());
-    const ByteSpan tail = *in.Span(recordsAt + recordBytes, blockEnd - recordsAt - recordBytes);
-    t.tail.assign(tail.begin(), tail.end());
-    ReadFreeList(t, db.endian);
-    t.heapLayout = ChooseHeapLayout(t, db.endian);
-    if (t.flags & kTdbFlagHuffman) {
-      if (auto tb = TreeBytes(t.tail, t.heapLayout.treeSwapped)) {
-        t.treeBytes = *tb;
-      } else {
-        t.treeProblem = tb.error().message;
-      }
-    }
-    db.tables.push_back(std::move(t));
+    auto table = ReadTable(in, db.endian, e, next == starts.end() ? limit : *next);
+    if (!table) return table.error();
+    db.tables.push_back(std::move(*table));
   }
   return db;
 }
 
-Result<Bytes> WriteTdb(const TdbDatabase& db) {
-  const TdbEndian e = db.endian;
+namespace {
+
+// The size of the file `db` makes, after checking that every name, field and record area fits
+// the format.
+Result<std::uint64_t> WrittenSize(const TdbDatabase& db) {
   const std::uint64_t count = db.tables.size();
   if (count > 0xFFFFFFFFull / kDirEntrySize) return MakeError(ErrorCode::TooLarge, "TDB: too many tables");
   std::uint64_t total = kFileHeaderSize + kDirEntrySize * count + kTrailerSize;
@@ -478,15 +525,56 @@ Result<Bytes> WriteTdb(const TdbDatabase& db) {
     total += kTableHeaderSize + kFieldDefSize * t.fields.size() + t.records.size() + t.tail.size();
   }
   if (total > 0xFFFFFFFFull) return MakeError(ErrorCode::TooLarge, "TDB: database larger than 4 GiB");
+  return total;
+}
 
-  Bytes out(static_cast<std::size_t>(total), 0);
+// The table's header at `h`, all but the chain CRC, which depends on the bytes before it.
+void PutTableHeader(Bytes& out, std::size_t h, const TdbTable& t, TdbEndian e) {
+  PutU32(out, h + table_at::kFlags, t.flags, e);
+  PutU32(out, h + table_at::kRecordSize, t.recordSize, e);
+  PutU32(out, h + table_at::kRecordBits, t.recordSize == 0 ? 0 : t.recordSize * 8 - 1, e);
+  PutU32(out, h + table_at::kWord10, t.word10, e);
+  PutU16(out, h + table_at::kCapacity, t.capacity, e);
+  PutU16(out, h + table_at::kRecordCount, t.recordCount, e);
+  PutU16(out, h + table_at::kDeletedCount, t.deletedCount, e);
+  PutU16(out, h + table_at::kFirstDeleted, t.firstDeleted, e);
+  out[h + table_at::kFieldCount] = static_cast<std::uint8_t>(t.fields.size());
+  out[h + table_at::kIndexCount] = t.indexCount;
+  PutU32(out, h + table_at::kHeaderCrc,
+         Crc32Mpeg2(ByteSpan(out).subspan(h + table_at::kCrcFrom, table_at::kCrcLength)), e);
+}
+
+// The table's field definitions, records and tail from `at`; returns where they end.
+std::size_t PutTableContent(Bytes& out, std::size_t at, const TdbTable& t, TdbEndian e) {
+  for (const TdbField& f : t.fields) {
+    PutU32(out, at + field_at::kType, f.type, e);
+    PutU32(out, at + field_at::kBitOffset, f.bitOffset, e);
+    PutName(out, at + field_at::kName, f.name, e);
+    PutU32(out, at + field_at::kBitWidth, f.bitWidth, e);
+    at += static_cast<std::size_t>(kFieldDefSize);
+  }
+  std::copy(t.records.begin(), t.records.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  at += t.records.size();
+  std::copy(t.tail.begin(), t.tail.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+  return at + t.tail.size();
+}
+
+}  // namespace
+
+Result<Bytes> WriteTdb(const TdbDatabase& db) {
+  const TdbEndian e = db.endian;
+  const auto total = WrittenSize(db);
+  if (!total) return total.error();
+  const std::uint64_t count = db.tables.size();
+
+  Bytes out(static_cast<std::size_t>(*total), 0);
   out[0] = 0x44;
   out[1] = 0x42;
   out[2] = 0x00;
   out[3] = 0x08;
-  out[4] = e == TdbEndian::Little ? 0 : 1;
-  PutU32(out, 0x08, static_cast<std::uint32_t>(total), e);
-  PutU32(out, 0x10, static_cast<std::uint32_t>(count), e);
+  out[file_at::kEndian] = e == TdbEndian::Little ? 0 : 1;
+  PutU32(out, file_at::kSize, static_cast<std::uint32_t>(*total), e);
+  PutU32(out, file_at::kTableCount, static_cast<std::uint32_t>(count), e);
   const std::size_t dirEnd = static_cast<std::size_t>(kFileHeaderSize + kDirEntrySize * count);
 
   std::size_t pos = dirEnd;
@@ -494,47 +582,25 @@ Result<Bytes> WriteTdb(const TdbDatabase& db) {
   for (std::size_t i = 0; i < db.tables.size(); ++i) {
     const TdbTable& t = db.tables[i];
     const std::size_t dirAt = static_cast<std::size_t>(kFileHeaderSize + kDirEntrySize * i);
-    PutName(out, dirAt, t.name, e);
-    PutU32(out, dirAt + 4, static_cast<std::uint32_t>(pos - dirEnd), e);
+    PutName(out, dirAt + dir_at::kName, t.name, e);
+    PutU32(out, dirAt + dir_at::kOffset, static_cast<std::uint32_t>(pos - dirEnd), e);
 
     const std::size_t h = pos;
-    PutU32(out, h + 0x04, t.flags, e);
-    PutU32(out, h + 0x08, t.recordSize, e);
-    PutU32(out, h + 0x0C, t.recordSize == 0 ? 0 : t.recordSize * 8 - 1, e);
-    PutU32(out, h + 0x10, t.word10, e);
-    PutU16(out, h + 0x14, t.capacity, e);
-    PutU16(out, h + 0x16, t.recordCount, e);
-    PutU16(out, h + 0x18, t.deletedCount, e);
-    PutU16(out, h + 0x1A, t.firstDeleted, e);
-    out[h + 0x1C] = static_cast<std::uint8_t>(t.fields.size());
-    out[h + 0x1D] = t.indexCount;
-    PutU32(out, h + 0x24, Crc32Mpeg2(ByteSpan(out).subspan(h + 0x04, 0x20)), e);
-
-    std::size_t at = h + static_cast<std::size_t>(kTableHeaderSize);
-    for (const TdbField& f : t.fields) {
-      PutU32(out, at, f.type, e);
-      PutU32(out, at + 4, f.bitOffset, e);
-      PutName(out, at + 8, f.name, e);
-      PutU32(out, at + 12, f.bitWidth, e);
-      at += static_cast<std::size_t>(kFieldDefSize);
-    }
-    std::copy(t.records.begin(), t.records.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += t.records.size();
-    std::copy(t.tail.begin(), t.tail.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
-    at += t.tail.size();
+    PutTableHeader(out, h, t, e);
+    const std::size_t at = PutTableContent(out, h + static_cast<std::size_t>(kTableHeaderSize), t, e);
 
     // Chain: the first table carries the directory's CRC, each later one the previous table's content CRC.
     const std::uint32_t chain =
         i == 0 ? Crc32Mpeg2(ByteSpan(out).subspan(static_cast<std::size_t>(kFileHeaderSize),
                                                   dirEnd - static_cast<std::size_t>(kFileHeaderSize)))
                : Crc32Mpeg2(ByteSpan(out).subspan(prevContent, prevContentLen));
-    PutU32(out, h, chain, e);
+    PutU32(out, h + table_at::kChainCrc, chain, e);
     prevContent = h + static_cast<std::size_t>(kTableHeaderSize);
     prevContentLen = at - prevContent;
     pos = at;
   }
   PutU32(out, pos, Crc32Mpeg2(ByteSpan(out).subspan(prevContent, prevContentLen)), e);
-  PutU32(out, 0x14, Crc32Mpeg2(ByteSpan(out).subspan(0, 0x14)), e);
+  PutU32(out, file_at::kCrc, Crc32Mpeg2(ByteSpan(out).subspan(0, file_at::kCrc)), e);
   return out;
 }
 

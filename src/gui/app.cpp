@@ -1,6 +1,5 @@
 #include "gui/app.h"
 
-#include "logs/log_reader.h"
 #include "platform/text_code_page.h"
 
 namespace rw::gui {
@@ -73,9 +72,7 @@ void GuiApp::Command(CommandId id) {
       monitor_.RunCommand([this] { monitor_.MailLog(); });
       break;
     case CommandId::LoadLog:
-      // The dialog first, outside the core's guard: ticks go on while it is open.
-      if (auto path = env_.dialogs.OpenFile(LogOpenFileRequest()))
-        monitor_.RunCommand([&] { monitor_.LoadLog(*path); });
+      monitor_.LoadLog(env_.dialogs);
       break;
     case CommandId::ManualSave:
       monitor_.RunCommand([this] { monitor_.ManualStatSave(); });

@@ -214,6 +214,9 @@ class Pairer {
           Edge{s, TimeZoneDistance(logs_[a].header, logs_[b].header), std::min(a, b), std::max(a, b)});
   }
   void CompareWithin(const std::vector<std::size_t>& members);
+  // Why log `i` (of `matchup`, nullptr when unreadable) stayed without a pair, and the log most
+  // like it.
+  UnpairedLog Unpaired(std::size_t i, const Matchup* matchup) const;
 
   const std::vector<PairingEntry>& logs_;
   std::vector<std::size_t> closest_;
@@ -342,36 +345,40 @@ Pairing Pairer::Run() {
             [](const LogPair& x, const LogPair& y) { return x.own < y.own; });
 
   for (std::size_t i = 0; i < n; ++i) {
-    if (paired[i]) continue;
-    UnpairedLog u{i, UnpairedReason::NoOtherPlayer, closest_[i], closestSimilarity_[i]};
-    if (!logs_[i].Readable()) {
-      u.reason = UnpairedReason::Unreadable;
-    } else if (logs_[i].Damaged()) {
-      u.reason = UnpairedReason::Damaged;
-    } else {
-      const Matchup& m = *matchupOf[i];
-      if (m.members.size() <= 1) {
-        u.reason = UnpairedReason::TeamsUnmatched;
-      } else if (!m.severalUsers) {
-        u.reason = UnpairedReason::SameUser;
-      } else if (closestSimilarity_[i] >= kMinPairSimilarity) {
-        u.reason = UnpairedReason::PartnerTaken;
-      }
-      if (closestSimilarity_[i] < 0) u.closest = n;
-      if (u.reason == UnpairedReason::TeamsUnmatched || u.reason == UnpairedReason::NoOtherPlayer) {
-        std::size_t d = m.firstDamaged;
-        if (d != SIZE_MAX && logs_[d].header.User == logs_[i].header.User) d = m.otherUserDamaged;
-        if (d != SIZE_MAX) {
-          u.reason = UnpairedReason::PartnerDamaged;
-          u.closest = d;
-          u.similarity = -1;
-        }
-      }
-    }
-    if (u.reason == UnpairedReason::Unreadable || u.reason == UnpairedReason::Damaged) u.closest = n;
-    result.unpaired.push_back(u);
+    if (!paired[i]) result.unpaired.push_back(Unpaired(i, matchupOf[i]));
   }
   return result;
+}
+
+UnpairedLog Pairer::Unpaired(std::size_t i, const Matchup* matchup) const {
+  const std::size_t n = logs_.size();
+  UnpairedLog u{i, UnpairedReason::NoOtherPlayer, closest_[i], closestSimilarity_[i]};
+  if (!logs_[i].Readable()) {
+    u.reason = UnpairedReason::Unreadable;
+  } else if (logs_[i].Damaged()) {
+    u.reason = UnpairedReason::Damaged;
+  } else {
+    const Matchup& m = *matchup;
+    if (m.members.size() <= 1) {
+      u.reason = UnpairedReason::TeamsUnmatched;
+    } else if (!m.severalUsers) {
+      u.reason = UnpairedReason::SameUser;
+    } else if (closestSimilarity_[i] >= kMinPairSimilarity) {
+      u.reason = UnpairedReason::PartnerTaken;
+    }
+    if (closestSimilarity_[i] < 0) u.closest = n;
+    if (u.reason == UnpairedReason::TeamsUnmatched || u.reason == UnpairedReason::NoOtherPlayer) {
+      std::size_t d = m.firstDamaged;
+      if (d != SIZE_MAX && logs_[d].header.User == logs_[i].header.User) d = m.otherUserDamaged;
+      if (d != SIZE_MAX) {
+        u.reason = UnpairedReason::PartnerDamaged;
+        u.closest = d;
+        u.similarity = -1;
+      }
+    }
+  }
+  if (u.reason == UnpairedReason::Unreadable || u.reason == UnpairedReason::Damaged) u.closest = n;
+  return u;
 }
 
 }  // namespace

@@ -82,6 +82,70 @@ DecodedTables DecodeTables(ByteSpan file, int key, const std::array<std::int32_t
   return out;
 }
 
+// The fields of the plain header block.
+struct HeaderFields {
+  std::string user, homeAbbr, awayAbbr, logName;
+  std::array<std::int32_t, kLogTableCount> lengths{};
+};
+
+// The header block decoded with `key` (the word's high byte carries nothing), and its fields.
+// The file holds the whole block.
+HeaderFields DecodeHeaderBlock(const Bytes& file, int key) {
+  std::string block(static_cast<std::size_t>(kLogHeaderBlockSize), '\0');
+  for (std::uint64_t i = 0; i < kLogHeaderBlockSize; ++i) {
+    block[static_cast<std::size_t>(i)] =
+        static_cast<char>(DecodeWord(file[static_cast<std::size_t>(kLogHeaderOffset + 2 * i)], key));
+  }
+  HeaderFields f;
+  f.user = StringField(block, kLogUserField, kLogUserWidth);
+  f.homeAbbr = StringField(block, kLogHomeAbbrField, kLogAbbrWidth);
+  f.awayAbbr = StringField(block, kLogAwayAbbrField, kLogAbbrWidth);
+  f.logName = StringField(block, kLogNameField, kLogNameWidth);
+  for (std::size_t k = 0; k < f.lengths.size(); ++k) f.lengths[k] = I32Field(block, kLogLengthsField + 4 * k);
+  return f;
+}
+
+// Each table from its own stream; the first rejected stream ends the load, and its error names
+// the table and where its failing line starts in the file.
+std::optional<Error> LoadTables(const LogTables& tables, DecodedTables& decoded, const std::string& path) {
+  for (std::size_t k = 0; k < tables.size(); ++k) {
+    CellStream s{std::move(decoded.streams[k]), 0};
+    if (Status st = tables[k]->LoadCells(s); !st) {
+      // Each plain byte is one word.
+      const std::int64_t at =
+          st.error().offset < 0 ? -1 : static_cast<std::int64_t>(decoded.starts[k]) + 2 * st.error().offset;
+      return MakeError(
+          st.error().code,
+          "Table " + std::to_string(k + 1) + " of the log \"" + path + "\": " + st.error().message, at);
+    }
+  }
+  return std::nullopt;
+}
+
+// A writer's log ends exactly where its stored lengths say. A log cut short (or with bytes
+// added) still loads as far as its bytes go, but it is damaged: say so rather than let the
+// comparison present the missing records as a cheat. The size tells the cause better than the
+// broken line a cut leaves behind.
+Status CheckDeclaredSize(const std::array<std::int32_t, kLogTableCount>& lengths, std::uint64_t size,
+                         const std::string& path) {
+  std::int64_t expected = static_cast<std::int64_t>(kLogTablesOffset);
+  for (const std::int32_t l : lengths) expected += static_cast<std::int64_t>(l) - 2;
+  const auto actual = static_cast<std::int64_t>(size);
+  if (actual < expected) {
+    return MakeError(ErrorCode::Truncated,
+                     "The log \"" + path + "\" is cut short: its header announces " +
+                         std::to_string(expected) + " bytes, the file has " + std::to_string(actual) + ".",
+                     actual);
+  }
+  if (actual > expected) {
+    return MakeError(ErrorCode::Invalid,
+                     "The log \"" + path + "\" has " + std::to_string(actual - expected) +
+                         " bytes more than its header announces.",
+                     expected);
+  }
+  return Status::Ok();
+}
+
 }  // namespace
 
 std::array<std::string, kLogTableCount> DecodeLogTables(
@@ -125,33 +189,22 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
   }
   const int key = LogKey(*writtenAt, *gameEndAt);
 
-  // 5. The header block; the word's high byte carries nothing.
+  // 5-6. The header block and its fields.
   if (in.size() < kLogTablesOffset) {
     return Fail(ui, ErrorCode::Truncated, "The log \"" + path + "\" ends inside its header.",
                 static_cast<std::int64_t>(in.size()));
   }
-  std::string block(static_cast<std::size_t>(kLogHeaderBlockSize), '\0');
-  for (std::uint64_t i = 0; i < kLogHeaderBlockSize; ++i) {
-    block[static_cast<std::size_t>(i)] =
-        static_cast<char>(DecodeWord((*file)[static_cast<std::size_t>(kLogHeaderOffset + 2 * i)], key));
-  }
-
-  // 6. Its fields.
-  const std::string user = StringField(block, kLogUserField, kLogUserWidth);
-  const std::string homeAbbr = StringField(block, kLogHomeAbbrField, kLogAbbrWidth);
-  const std::string awayAbbr = StringField(block, kLogAwayAbbrField, kLogAbbrWidth);
-  const std::string logName = StringField(block, kLogNameField, kLogNameWidth);
-  std::array<std::int32_t, kLogTableCount> lengths{};
-  for (std::size_t k = 0; k < lengths.size(); ++k) lengths[k] = I32Field(block, kLogLengthsField + 4 * k);
+  const HeaderFields fields = DecodeHeaderBlock(*file, key);
+  const auto& lengths = fields.lengths;
 
   // 7-8. The label and the header record, Version last.
   if (caller != LogCaller::LogCheckWindow && display) {
-    display->SetLogLabel("Log from " + user + ": " + FileNameOf(path));
+    display->SetLogLabel("Log from " + fields.user + ": " + FileNameOf(path));
   }
-  header.LogName = logName;
-  header.User = user;
-  header.HomeAbbr = homeAbbr;
-  header.AwayAbbr = awayAbbr;
+  header.LogName = fields.logName;
+  header.User = fields.user;
+  header.HomeAbbr = fields.homeAbbr;
+  header.AwayAbbr = fields.awayAbbr;
   header.WrittenAt = *writtenAt;
   header.GameEndAt = *gameEndAt;
   header.Version = *version;
@@ -165,37 +218,10 @@ Status EnCoding(LogCaller caller, const std::string& path, const LogTables& tabl
   if (streamsOut) *streamsOut = decoded.streams;
 
   // 11. Each table from its own stream; the first rejected stream ends the load.
-  std::optional<Error> tableError;
-  for (std::size_t k = 0; k < tables.size() && !tableError; ++k) {
-    CellStream s{std::move(decoded.streams[k]), 0};
-    if (Status st = tables[k]->LoadCells(s); !st) {
-      // Where the failing line starts in the file: each plain byte is one word.
-      const std::int64_t at =
-          st.error().offset < 0 ? -1 : static_cast<std::int64_t>(decoded.starts[k]) + 2 * st.error().offset;
-      tableError = MakeError(
-          st.error().code,
-          "Table " + std::to_string(k + 1) + " of the log \"" + path + "\": " + st.error().message, at);
-    }
-  }
-
-  // A writer's log ends exactly where its stored lengths say. A log cut short (or with bytes
-  // added) still loads as far as its bytes go, but it is damaged: say so rather than let the
-  // comparison present the missing records as a cheat. The size tells the cause better than the
-  // broken line a cut leaves behind.
-  std::int64_t expected = static_cast<std::int64_t>(kLogTablesOffset);
-  for (const std::int32_t l : lengths) expected += static_cast<std::int64_t>(l) - 2;
-  const auto actual = static_cast<std::int64_t>(in.size());
-  if (actual < expected) {
-    return Fail(ui, ErrorCode::Truncated,
-                "The log \"" + path + "\" is cut short: its header announces " + std::to_string(expected) +
-                    " bytes, the file has " + std::to_string(actual) + ".",
-                actual);
-  }
-  if (actual > expected) {
-    return Fail(ui, ErrorCode::Invalid,
-                "The log \"" + path + "\" has " + std::to_string(actual - expected) +
-                    " bytes more than its header announces.",
-                expected);
+  const std::optional<Error> tableError = LoadTables(tables, decoded, path);
+  if (Status st = CheckDeclaredSize(lengths, in.size(), path); !st) {
+    ui.Beep();
+    return st;
   }
   if (tableError) return Fail(ui, tableError->code, tableError->message, tableError->offset);
   return Status::Ok();

@@ -196,9 +196,77 @@ void TCellTable::SaveCells(std::string& out) const {
   }
 }
 
+Status TCellTable::LoadSizeLine(std::string_view line) {
+  const auto comma = line.find(',');
+  const std::string_view colText = line.substr(0, comma);
+  const std::string_view rowText =
+      comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+  auto cols = StrToInt(colText);
+  if (!cols) return cols.error();
+  const Error tooLarge =
+      MakeError(ErrorCode::Conversion, "'" + EchoedInput(line) + "' is not a valid table size");
+  const std::int64_t c = std::max<std::int64_t>(*cols, 1);
+  if (c > kMaxCount) return tooLarge;
+  // The column count is set before the row count is converted: a bad row count leaves it.
+  auto rows = StrToInt(rowText);
+  if (rows) {
+    const std::int64_t r = std::max<std::int64_t>(*rows, 1);
+    if (r > kMaxCount || c * r > kMaxCells) return tooLarge;
+  }
+  ColCount(*cols);
+  if (!rows) return rows.error();
+  RowCount(*rows);
+  return Status::Ok();
+}
+
+Status TCellTable::LoadWidthLine(std::string_view line) {
+  const std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
+  const auto comma = rest.find(',');
+  auto col = StrToInt(rest.substr(0, comma));
+  if (!col) return col.error();
+  auto width = StrToInt(comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1));
+  if (!width) return width.error();
+  return ColWidths(*col, *width);
+}
+
+Status TCellTable::LoadCellLine(std::string_view line, bool& ended) {
+  const auto c1 = line.find(',');
+  const std::string_view colText = c1 == std::string_view::npos ? std::string_view() : line.substr(0, c1);
+  if (colText.empty()) {
+    ended = true;
+    return Status::Ok();
+  }
+  auto col = StrToInt(colText);
+  if (!col) return col.error();
+  const std::string_view afterCol = line.substr(c1 + 1);
+  const auto c2 = afterCol.find(',');
+  const std::string_view rowText = c2 == std::string_view::npos ? std::string_view() : afterCol.substr(0, c2);
+  if (rowText.empty()) {
+    ended = true;
+    return Status::Ok();
+  }
+  auto row = StrToInt(rowText);
+  if (!row) return row.error();
+  std::string_view text = afterCol.substr(c2 + 1);
+  std::string restored;  // only for the rare text with a BS in it
+  if (text.find(kBS) != std::string_view::npos) {
+    restored.assign(text);
+    for (char& ch : restored) {
+      if (ch == kTab)
+        ch = kCR;
+      else if (ch == kBS)
+        ch = kLF;
+    }
+    text = restored;
+  }
+  if (const auto cr = text.find(kCR); cr != std::string_view::npos) text = text.substr(0, cr);
+  Store(*col, *row, text);  // a cell outside the rectangle is skipped
+  return Status::Ok();
+}
+
 Status TCellTable::LoadCells(CellStream& stream) {
   // Errors carry the offset of the failing line within the stream.
-  auto at = [](Error e, std::size_t lineStart) {
+  auto at = [](Error e, std::size_t lineStart) -> Status {
     e.offset = static_cast<std::int64_t>(lineStart);
     return e;
   };
@@ -206,74 +274,19 @@ Status TCellTable::LoadCells(CellStream& stream) {
     const std::size_t lineStart = stream.pos;
     const std::string_view line = ReadLine(stream);
     if (!line.empty()) {
-      const auto comma = line.find(',');
-      const std::string_view colText = line.substr(0, comma);
-      const std::string_view rowText =
-          comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
-      auto cols = StrToInt(colText);
-      if (!cols) return at(cols.error(), lineStart);
-      auto tooLarge = [&] {
-        return at(MakeError(ErrorCode::Conversion, "'" + EchoedInput(line) + "' is not a valid table size"),
-                  lineStart);
-      };
-      const std::int64_t c = std::max<std::int64_t>(*cols, 1);
-      if (c > kMaxCount) return tooLarge();
-      // The column count is set before the row count is converted: a bad row count leaves it.
-      auto rows = StrToInt(rowText);
-      if (rows) {
-        const std::int64_t r = std::max<std::int64_t>(*rows, 1);
-        if (r > kMaxCount || c * r > kMaxCells) return tooLarge();
-      }
-      ColCount(*cols);
-      if (!rows) return at(rows.error(), lineStart);
-      RowCount(*rows);
+      if (Status st = LoadSizeLine(line); !st) return at(st.error(), lineStart);
     }
   }
   while (!stream.exhausted()) {
     const std::size_t lineStart = stream.pos;
     const std::string_view line = ReadLine(stream);
-    if (line.substr(0, 2) == "cw") {
-      const std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
-      const auto comma = rest.find(',');
-      auto col = StrToInt(rest.substr(0, comma));
-      if (!col) return at(col.error(), lineStart);
-      auto width = StrToInt(comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1));
-      if (!width) return at(width.error(), lineStart);
-      if (Status st = ColWidths(*col, *width); !st) return at(st.error(), lineStart);
-      continue;
-    }
-    const auto c1 = line.find(',');
-    const std::string_view colText = c1 == std::string_view::npos ? std::string_view() : line.substr(0, c1);
-    if (colText.empty()) {
+    bool ended = false;
+    Status st = line.substr(0, 2) == "cw" ? LoadWidthLine(line) : LoadCellLine(line, ended);
+    if (!st) return at(st.error(), lineStart);
+    if (ended) {
       stream.pos = lineStart;
       return Status::Ok();
     }
-    auto col = StrToInt(colText);
-    if (!col) return at(col.error(), lineStart);
-    const std::string_view afterCol = line.substr(c1 + 1);
-    const auto c2 = afterCol.find(',');
-    const std::string_view rowText =
-        c2 == std::string_view::npos ? std::string_view() : afterCol.substr(0, c2);
-    if (rowText.empty()) {
-      stream.pos = lineStart;
-      return Status::Ok();
-    }
-    auto row = StrToInt(rowText);
-    if (!row) return at(row.error(), lineStart);
-    std::string_view text = afterCol.substr(c2 + 1);
-    std::string restored;  // only for the rare text with a BS in it
-    if (text.find(kBS) != std::string_view::npos) {
-      restored.assign(text);
-      for (char& ch : restored) {
-        if (ch == kTab)
-          ch = kCR;
-        else if (ch == kBS)
-          ch = kLF;
-      }
-      text = restored;
-    }
-    if (const auto cr = text.find(kCR); cr != std::string_view::npos) text = text.substr(0, cr);
-    Store(*col, *row, text);  // a cell outside the rectangle is skipped
   }
   return Status::Ok();
 }

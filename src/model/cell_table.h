@@ -102,6 +102,11 @@ class TCellTable {
     return std::string_view(arena_).substr(e.offset, e.length);
   }
   void Trim();
+  // The lines of a cell stream (LoadCells): the size line, a "cw" width line, and a cell line,
+  // which sets `ended` when the line is none (the load ends there without error).
+  Status LoadSizeLine(std::string_view line);
+  Status LoadWidthLine(std::string_view line);
+  Status LoadCellLine(std::string_view line, bool& ended);
 
   std::int32_t cols_ = 1;
   std::int32_t rows_ = 1;

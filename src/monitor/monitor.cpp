@@ -338,7 +338,8 @@ void Monitor::LoadLog(const std::string& path) {
 }
 
 void Monitor::LoadLog(IDialogs& dialogs) {
-  if (auto path = dialogs.OpenFile(LogOpenFileRequest())) LoadLog(*path);
+  // The dialog first, outside the command guard: ticks go on while it is open.
+  if (auto path = dialogs.OpenFile(LogOpenFileRequest())) RunCommand([&] { LoadLog(*path); });
 }
 
 void Monitor::ManualStatSave() {
@@ -353,12 +354,6 @@ void Monitor::UpdateStatAndLog() {
   EndLoadedView();
   RunCheckRoster();
   TellRosterRefusals();
-}
-
-LogCheckResult Monitor::CheckLogsCommand(const std::string& own, const std::string& opponent) {
-  logCheck_.ChooseOwn(own);
-  logCheck_.ChooseOpponent(opponent);
-  return logCheck_.Check();
 }
 
 WindowPlacement Monitor::WindowShown(const WindowPlacement& current) {

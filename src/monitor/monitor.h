@@ -117,13 +117,13 @@ class Monitor {
   // folder ("Season" in TempFolder) and opened through the shell. Returns the index's path, or
   // empty when the report could not be written (the user was told why).
   std::string SeasonReport();
-  void LoadLog(const std::string& path);            // "Load Rinkwarden Log", after the open dialog
-  void LoadLog(IDialogs& dialogs);                  // the same, asking for the log first; cancel does nothing
+  void LoadLog(const std::string& path);  // "Load Rinkwarden Log", after the open dialog
+  // The same, asking for the log first (cancel does nothing); runs the load through RunCommand
+  // itself, so that ticks go on while the dialog is open: call it outside RunCommand.
+  void LoadLog(IDialogs& dialogs);
   void ManualStatSave();                            // "Manual Stat Save (Not Rinkwarden Log)"
   void UpdateStatAndLog();                          // "Update Stat and Log Info"
   LogCheckDialog& LogCheck() { return logCheck_; }  // "Check logs": the window's logic, shown by the UI
-  // The log-check window's two fields set to these paths, then its check.
-  LogCheckResult CheckLogsCommand(const std::string& own, const std::string& opponent);
   SettingsDialog& Settings() { return settings_; }  // "Settings": the dialog's logic, shown by the UI
 
   // The window placement: read when the window is shown, written when it closes ("Exit").

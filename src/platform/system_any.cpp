@@ -27,14 +27,7 @@ LocalDateTime SystemClock::Now() {
 }
 
 std::string PlainLocale::FormatDateTime(const LocalDateTime& t) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day, t.month, t.year);
-  std::string out = buf;
-  if (t.hour || t.minute || t.second || t.millisecond) {
-    std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", t.hour, t.minute, t.second);
-    out += buf;
-  }
-  return out;
+  return PlainDateTimeText(t);
 }
 
 bool PrintingShell::Open(const std::string& target) {

@@ -178,92 +178,105 @@ void GameSimulator::AddRecord(const std::array<std::uint8_t, 8>& record) {
   if (records_.size() < kMaxEventRecords) records_.push_back(record);
 }
 
+void GameSimulator::PlayGoal(const ScriptEvent& e, std::size_t t, std::size_t slot,
+                             const std::array<std::uint8_t, 3>& when) {
+  const auto o = 1 - t;
+  TeamStats& team = teams_[t];
+  auto& player = players_[t][slot];
+  auto& goalieAgainst = players_[o][kFirstGoalieSlot];
+  if (period_ == kShootoutPeriod) {
+    AddRecord({0, 0, kShootoutPeriod, kKindGoal, static_cast<std::uint8_t>(t),
+               static_cast<std::uint8_t>(slot), kNoAssist, kNoAssist});
+    ++team.shootoutGoals;
+    return;
+  }
+  AddRecord({when[0], when[1], when[2], e.goalKind, static_cast<std::uint8_t>(t),
+             static_cast<std::uint8_t>(slot), e.assist1, e.assist2});
+  ++team.goals;
+  ++team.shots;
+  if (period_ < 3) {
+    ++team.periodGoals[static_cast<std::size_t>(period_)];
+  } else {
+    ++team.overtimeGoals;
+  }
+  ++player.goals;
+  ++player.shots;
+  if (IsPowerPlayKind(e.goalKind)) {
+    ++team.ppGoals;
+    ++player.ppg;
+  }
+  if (e.goalKind == kKindShortHandedGoal) {
+    ++team.shGoals;
+    ++player.shg;
+  }
+  if (e.goalKind == kKindEmptyNetGoal) {
+    ++team.enGoals;
+  } else {
+    ++goalieAgainst.shotsAgainst;
+    ++goalieAgainst.goalsAgainst;
+  }
+  if (e.onetimer) {
+    ++team.onetimers;
+    ++team.onetimerGoals;
+  }
+  if (e.breakaway) ++team.breakaways;
+  std::set<int> credited;
+  credited.insert(static_cast<int>(slot));
+  for (std::uint8_t a : {e.assist1, e.assist2}) {
+    if (a == kNoAssist) continue;
+    ++players_[t][static_cast<std::size_t>(SlotOf(a))].assists;
+    credited.insert(SlotOf(a));
+  }
+  // Plus/minus: every goal but a power-play goal counts for the skaters on the ice.
+  if (!IsPowerPlayKind(e.goalKind)) {
+    for (int j = 0; j < kFirstGoalieSlot; ++j) {
+      if (OnIce(static_cast<int>(t), j, clock_)) credited.insert(j);
+      if (OnIce(static_cast<int>(o), j, clock_)) --players_[o][static_cast<std::size_t>(j)].plusMinus;
+    }
+    for (int j : credited) {
+      if (j < kFirstGoalieSlot) ++players_[t][static_cast<std::size_t>(j)].plusMinus;
+    }
+  }
+}
+
+void GameSimulator::PlayPenalty(const ScriptEvent& e, std::size_t t, std::size_t slot,
+                                const std::array<std::uint8_t, 3>& when) {
+  AddRecord({when[0], when[1], when[2], kKindPenalty, static_cast<std::uint8_t>(t),
+             static_cast<std::uint8_t>(slot), e.penaltyCode, 0});
+  const int code = e.penaltyCode;
+  int pim = 2;
+  if (code == kGameMisconductCode) pim = 10;
+  if (code >= 33 && code <= 55) pim = 4;
+  if (code >= 65 && code <= 87) pim = 5;
+  players_[t][slot].pim += pim;
+  ++teams_[t].penalties;
+  if (code != kGameMisconductCode) ++teams_[1 - t].ppOpportunities;
+}
+
 void GameSimulator::Play(const ScriptEvent& e) {
   const auto t = static_cast<std::size_t>(e.team & 1);
   const auto o = 1 - t;
   const auto slot = static_cast<std::size_t>(SlotOf(e.player));
   TeamStats& team = teams_[t];
-  TeamStats& other = teams_[o];
   auto& player = players_[t][slot];
   auto& goalieAgainst = players_[o][kFirstGoalieSlot];
   if (e.time) AdvanceClock(*e.time);
   const int left = std::max(0, PeriodLength() - clock_);
-  const auto minutes = static_cast<std::uint8_t>(left / 60), seconds = static_cast<std::uint8_t>(left % 60);
-  const auto period = static_cast<std::uint8_t>(period_);
+  // The time left in the period (minutes, seconds) and the period, as event records hold them.
+  const std::array<std::uint8_t, 3> when = {static_cast<std::uint8_t>(left / 60),
+                                            static_cast<std::uint8_t>(left % 60),
+                                            static_cast<std::uint8_t>(period_)};
 
   switch (e.type) {
     case ScriptEventType::Start:
       inGame_ = true;
       break;
-    case ScriptEventType::Goal: {
-      if (period_ == kShootoutPeriod) {
-        AddRecord({0, 0, kShootoutPeriod, kKindGoal, static_cast<std::uint8_t>(t),
-                   static_cast<std::uint8_t>(slot), kNoAssist, kNoAssist});
-        ++team.shootoutGoals;
-        break;
-      }
-      AddRecord({minutes, seconds, period, e.goalKind, static_cast<std::uint8_t>(t),
-                 static_cast<std::uint8_t>(slot), e.assist1, e.assist2});
-      ++team.goals;
-      ++team.shots;
-      if (period_ < 3) {
-        ++team.periodGoals[static_cast<std::size_t>(period_)];
-      } else {
-        ++team.overtimeGoals;
-      }
-      ++player.goals;
-      ++player.shots;
-      if (IsPowerPlayKind(e.goalKind)) {
-        ++team.ppGoals;
-        ++player.ppg;
-      }
-      if (e.goalKind == kKindShortHandedGoal) {
-        ++team.shGoals;
-        ++player.shg;
-      }
-      if (e.goalKind == kKindEmptyNetGoal) {
-        ++team.enGoals;
-      } else {
-        ++goalieAgainst.shotsAgainst;
-        ++goalieAgainst.goalsAgainst;
-      }
-      if (e.onetimer) {
-        ++team.onetimers;
-        ++team.onetimerGoals;
-      }
-      if (e.breakaway) ++team.breakaways;
-      std::set<int> credited;
-      credited.insert(static_cast<int>(slot));
-      for (std::uint8_t a : {e.assist1, e.assist2}) {
-        if (a == kNoAssist) continue;
-        ++players_[t][static_cast<std::size_t>(SlotOf(a))].assists;
-        credited.insert(SlotOf(a));
-      }
-      // Plus/minus: every goal but a power-play goal counts for the skaters on the ice.
-      if (!IsPowerPlayKind(e.goalKind)) {
-        for (int j = 0; j < kFirstGoalieSlot; ++j) {
-          if (OnIce(static_cast<int>(t), j, clock_)) credited.insert(j);
-          if (OnIce(static_cast<int>(o), j, clock_)) --players_[o][static_cast<std::size_t>(j)].plusMinus;
-        }
-        for (int j : credited) {
-          if (j < kFirstGoalieSlot) ++players_[t][static_cast<std::size_t>(j)].plusMinus;
-        }
-      }
+    case ScriptEventType::Goal:
+      PlayGoal(e, t, slot, when);
       break;
-    }
-    case ScriptEventType::Penalty: {
-      AddRecord({minutes, seconds, period, kKindPenalty, static_cast<std::uint8_t>(t),
-                 static_cast<std::uint8_t>(slot), e.penaltyCode, 0});
-      const int code = e.penaltyCode;
-      int pim = 2;
-      if (code == kGameMisconductCode) pim = 10;
-      if (code >= 33 && code <= 55) pim = 4;
-      if (code >= 65 && code <= 87) pim = 5;
-      player.pim += pim;
-      ++team.penalties;
-      if (code != kGameMisconductCode) ++other.ppOpportunities;
+    case ScriptEventType::Penalty:
+      PlayPenalty(e, t, slot, when);
       break;
-    }
     case ScriptEventType::Shot:
       team.shots += e.count;
       player.shots += e.count;

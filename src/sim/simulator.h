@@ -106,6 +106,11 @@ class GameSimulator {
 
   void BuildMemory();
   void Play(const ScriptEvent& e);
+  // A goal or a penalty of team `t`'s player in `slot`, at the clock's time left in the period.
+  void PlayGoal(const ScriptEvent& e, std::size_t t, std::size_t slot,
+                const std::array<std::uint8_t, 3>& when);
+  void PlayPenalty(const ScriptEvent& e, std::size_t t, std::size_t slot,
+                   const std::array<std::uint8_t, 3>& when);
   void AdvanceClock(int to);
   bool OnIce(int team, int slot, int second) const;
   int PeriodLength() const;

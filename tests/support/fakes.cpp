@@ -6,14 +6,7 @@
 namespace rw::test {
 
 std::string FakeLocale::FormatDateTime(const LocalDateTime& t) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", t.day, t.month, t.year);
-  std::string out = buf;
-  if (t.hour || t.minute || t.second || t.millisecond) {
-    std::snprintf(buf, sizeof buf, " %d:%02d:%02d", t.hour, t.minute, t.second);
-    out += buf;
-  }
-  return out;
+  return PlainDateTimeText(t, false);
 }
 
 TempDir::TempDir() {

@@ -52,7 +52,7 @@ class FakeShell : public IShell {
   bool opens = true;  // false: as a machine without a program for the link
 };
 
-// "." as decimal separator; dates as dd.mm.yyyy and times as hh:mm:ss.
+// "." as decimal separator; the plain locale's dates and times, the hour without a leading zero.
 class FakeLocale : public ILocale {
  public:
   char DecimalSeparator() override { return separator; }
