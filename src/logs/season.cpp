@@ -11,6 +11,7 @@
 #include <tuple>
 #include <utility>
 
+#include "common/datetime.h"
 #include "common/paths.h"
 
 namespace rw {
@@ -300,12 +301,7 @@ std::uint64_t Digest(const ContentFingerprint& f) {
 class ReportLocale : public ILocale {
  public:
   char DecimalSeparator() override { return '.'; }
-  std::string FormatDateTime(const LocalDateTime& t) override {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
-                  t.second);
-    return buf;
-  }
+  std::string FormatDateTime(const LocalDateTime& t) override { return PlainDateTimeText(t); }
 };
 
 class SeasonBuilder {
