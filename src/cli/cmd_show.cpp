@@ -216,7 +216,7 @@ int RunExport(const ExportOptions& o, std::ostream& out, std::ostream& err) {
     const std::string name = o.text.HostFileName(StatFileName(rt, item.kind, stamp, ext));
     const std::string path = JoinSystemPath(o.outDir, name);
     Status st = format == 0   ? SaveGridToXls(item.table, path, o.text.codePage, style)
-                : format == 1 ? SaveGridToCsv(item.table, path)
+                : format == 1 ? SaveGridToCsv(item.table, path, style)
                               : SaveGridToHtml(item.table, path, {}, o.text.codePage, style);
     if (!st) {
       err << "export: " << st.error().Describe() << "\n";

@@ -310,6 +310,16 @@ TEST(CliSettings, ExportStyleStoredAndForOneRun) {
   }
   EXPECT_EQ(RunCli({"export", log, "--out", (dir.path() / "o2").string(), "--export-style", "unicode"}).code,
             kExitUsage);
+
+  // The CSV follows the style as the other formats do: a formula a log carries stays text.
+  const std::string formula = WriteLog(dir.path(), "Player2", 1252, "=1+1");
+  const fs::path csv = dir.path() / "csv";
+  auto r =
+      RunCli({"export", formula, "--format", "csv", "--out", csv.string(), "--export-style", "portable"});
+  ASSERT_EQ(r.code, kExitOk) << r.err;
+  bool guarded = false;
+  for (const auto& e : fs::directory_iterator(csv)) guarded = guarded || Has(ReadFile(e.path()), "'=1+1");
+  EXPECT_TRUE(guarded);
 }
 
 TEST(CliShow, TablesByNameTitledAndWrappedToTheWidth) {
