@@ -626,11 +626,24 @@ json LeadersJson(const Season& s, const JsonText& u) {
   return leaders;
 }
 
-// The whole model as one JSON document.
-std::string SeasonJson(const Season& s, const SeasonReportOptions& options) {
+std::string Pretty(const json& j) {
+  return j.dump(2, ' ', false, json::error_handler_t::replace);
+}
+
+// Appends a JSON text indented by `spaces` more (a JSON text holds no raw line break inside a
+// string, so every line break starts a line of its structure).
+void AppendIndented(std::string& out, std::string_view text, std::size_t spaces) {
+  out.append(spaces, ' ');
+  for (const char c : text) {
+    out += c;
+    if (c == '\n') out.append(spaces, ' ');
+  }
+}
+
+// The whole model as one JSON document, written game by game: the games and their lines are the
+// bulk of a season, and a document tree of all of them took several times the folder's size.
+Status WriteSeasonJson(const std::string& path, const Season& s, const SeasonReportOptions& options) {
   const JsonText u{options.season.text};
-  json games = json::array();
-  for (const SeasonGame& g : s.games) games.push_back(GameJson(g, u));
   json unreadable = json::array();
   for (const auto& x : s.unreadable)
     unreadable.push_back({{"file", u(FileNameOf(x.path))}, {"reason", u(x.reason)}});
@@ -640,11 +653,30 @@ std::string SeasonJson(const Season& s, const SeasonReportOptions& options) {
       {"damagedLogs", s.damagedLogs},
       {"countAll", s.countAll},
       {"points", {{"win", s.points.win}, {"overtimeLoss", s.points.overtimeLoss}, {"loss", s.points.loss}}},
-      {"games", games},
+      {"games", json::array()},
       {"standings", StandingsJson(s, u)},
       {"leaders", LeadersJson(s, u)},
       {"unreadable", unreadable}};
-  return all.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+  const std::string whole = Pretty(all) + "\n";
+  // The root's own key: texts of logs are strings, whose quotes are escaped.
+  constexpr std::string_view kGames = "\"games\": []";
+  const auto at = whole.find(kGames);
+  if (s.games.empty() || at == std::string::npos) return WriteFileIntoStaging(path, AsBytes(whole));
+  std::string chunk = whole.substr(0, at) + "\"games\": [\n";
+  Status ok = WriteFileIntoStaging(path, AsBytes(chunk));
+  chunk.clear();
+  for (std::size_t i = 0; ok && i < s.games.size(); ++i) {
+    if (i > 0) chunk += ",\n";
+    AppendIndented(chunk, Pretty(GameJson(s.games[i], u)), 4);
+    if (chunk.size() >= (1u << 20)) {
+      ok = AppendToStagingFile(path, AsBytes(chunk));
+      chunk.clear();
+    }
+  }
+  chunk += "\n  ]";
+  chunk += whole.substr(at + kGames.size());
+  if (ok) ok = AppendToStagingFile(path, AsBytes(chunk));
+  return ok;
 }
 
 // Standings, results and leaders as three CSV files.
@@ -794,7 +826,9 @@ Result<SeasonReport> WriteSeasonReport(const std::string& logFolder, const Seaso
   if (html) {
     files = SitePages(s, h, title);
   } else if (options.format == "json") {
-    files.emplace_back("season.json", SeasonJson(s, options));
+    if (Status ok = WriteSeasonJson(JoinSystemPath(*staging, "season.json"), s, options); !ok)
+      return fail(ok.error());
+    report.files.push_back(JoinSystemPath(target, "season.json"));
   } else {
     files = SeasonCsv(s, options.season.text);
   }
