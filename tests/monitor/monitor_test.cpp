@@ -82,6 +82,13 @@ struct Rig {
 
   void SetInGame(std::uint8_t v) { link.Write(kInGame, ByteSpan(&v, 1)); }
   void SetPeriod(std::uint8_t v) { link.Write(kPeriod, ByteSpan(&v, 1)); }
+  // A game that starts on one tick and ends on the next.
+  void PlayOneGame() {
+    SetInGame(1);
+    monitor.Tick();
+    SetInGame(0);
+    monitor.Tick();
+  }
   int Count(const std::string& call) const {
     int n = 0;
     for (const auto& c : calls) n += c == call;
@@ -211,10 +218,7 @@ TEST(Monitor, RosterFailuresAreToldAfterTheLogAndStatistics) {
     rig.monitor.FormCreate();
     rig.monitor.FormShow();
     rig.calls.clear();
-    rig.SetInGame(1);
-    rig.monitor.Tick();
-    rig.SetInGame(0);
-    rig.monitor.Tick();
+    rig.PlayOneGame();
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"CheckRoster", "SaveLog", "SaveStat"}));
     ASSERT_EQ(rig.ui.messages.size(), 1u);
     EXPECT_EQ(rig.ui.messages[0].caption, "Warning!");
@@ -230,10 +234,7 @@ TEST(Monitor, FailedLogSkipsTheExportAndTheNextTickProceeds) {
   rig.saveLogFails = true;
   rig.monitor.FormCreate();
   rig.monitor.FormShow();
-  rig.SetInGame(1);
-  rig.monitor.Tick();
-  rig.SetInGame(0);
-  rig.monitor.Tick();
+  rig.PlayOneGame();
   EXPECT_EQ(rig.Count("SaveLog"), 2);
   EXPECT_EQ(rig.Count("SaveStat"), 0);
   ASSERT_EQ(rig.ui.messages.size(), 1u);
@@ -251,10 +252,7 @@ TEST(Monitor, ALogTheLogFolderCannotTakeGoesToTheProgramsLogsFolder) {
   rig.monitor.rt.LogFolder = (rig.dir.path() / "gone").string();
   rig.failingFolder = rig.monitor.rt.LogFolder;
   rig.monitor.FormShow();
-  rig.SetInGame(1);
-  rig.monitor.Tick();
-  rig.SetInGame(0);
-  rig.monitor.Tick();
+  rig.PlayOneGame();
   const std::string fallback = rig.dir.str() + "/Logs";
   EXPECT_EQ(rig.folders, (std::vector<std::string>{rig.failingFolder, fallback, fallback}));
   EXPECT_EQ(rig.Count("SaveStat"), 1);
@@ -548,10 +546,7 @@ TEST(MonitorLive, TheNoticesFolderThatCannotBeOpenedIsNamed) {
   Rig rig;
   rig.monitor.FormCreate();
   rig.monitor.FormShow();
-  rig.SetInGame(1);
-  rig.monitor.Tick();
-  rig.SetInGame(0);
-  rig.monitor.Tick();
+  rig.PlayOneGame();
   rig.shell.opens = false;
   rig.monitor.OpenNoticeFolder();
   ASSERT_EQ(rig.shell.opened.size(), 1u);
